@@ -1,0 +1,29 @@
+# The two entry points of the README. Each installs what is missing, configures and builds.
+BUILD ?= build
+BUILD_TYPE ?= RelWithDebInfo
+JOBS ?= $(shell nproc)
+CMAKE_FLAGS ?=
+
+.PHONY: run test bench deps configure build clean
+
+deps:
+	@bash scripts/install-deps
+
+configure: deps
+	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_FLAGS) >/dev/null
+
+build: configure
+	@cmake --build $(BUILD) -j $(JOBS)
+
+# Opens the gallery in a window where there is a display, else writes gallery.png.
+run: build
+	@bash scripts/with-env $(BUILD) $(BUILD)/apps/lustrin/lustrin gallery
+
+test: build
+	@bash scripts/with-env $(BUILD) ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+bench: build
+	@bash scripts/with-env $(BUILD) bash scripts/bench $(BUILD)
+
+clean:
+	@rm -rf $(BUILD)

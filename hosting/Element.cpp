@@ -1,0 +1,459 @@
+#include "Element.h"
+
+#include <algorithm>
+#include <array>
+#include <cassert>
+
+#include "Dispatch.h"
+#include "HostError.h"
+#include "Picture.h"
+#include "Services.h"
+#include "Text.h"
+
+namespace lustrin {
+
+namespace {
+
+constexpr std::array<std::string_view, 12> kKindNames = {
+    "Surface", "Form",    "Image",    "Label",     "Shape",  "PictureBox",
+    "Frame",   "TextBox", "ComboBox", "ScrollBar", "Button", "Control",
+};
+
+// Extender members of a constituent control are answered by the element; the rest go to the
+// object inside.
+bool is_extender_member(DispId id);
+
+}  // namespace
+
+std::string_view element_kind_name(ElementKind kind) { return kKindNames[std::size_t(kind)]; }
+
+ElementKind element_kind_from_name(std::string_view name) {
+    for (std::size_t i = 0; i < kKindNames.size(); ++i)
+        if (equals_ignore_case(kKindNames[i], name)) return ElementKind(i);
+    if (equals_ignore_case(name, "CommandButton")) return ElementKind::Button;
+    throw HostError(err::InvalidCall, "Unknown element kind '" + std::string(name) + "'");
+}
+
+Element::Element(ElementKind kind, std::string name, int index)
+    : m_kind(kind), m_name(std::move(name)), m_index(index) {
+    if (kind == ElementKind::Label) m_back_color = SysButtonFace;
+    if (kind == ElementKind::TextBox || kind == ElementKind::PictureBox)
+        m_back_color = SysWindowBackground;
+}
+
+Element::~Element() {
+    for (auto& c : m_children) c->m_parent = nullptr;
+}
+
+std::string Element::display_name() const {
+    if (m_index < 0) return m_name;
+    return m_name + "(" + std::to_string(m_index) + ")";
+}
+
+bool Element::windowed() const {
+    switch (m_kind) {
+        case ElementKind::Image:
+        case ElementKind::Label:
+        case ElementKind::Shape:
+            return false;
+        default:
+            return true;
+    }
+}
+
+Element& Element::root() {
+    Element* e = this;
+    while (e->m_parent) e = e->m_parent;
+    return *e;
+}
+
+Element& Element::add_child(std::shared_ptr<Element> child) {
+    assert(child && !child->m_parent);
+    child->m_parent = this;
+    // Children are listed topmost first, so a new one goes to the bottom of its layer: after
+    // every sibling of the same layer.
+    const bool w = child->windowed();
+    auto it = m_children.end();
+    if (w) {
+        it = std::find_if(m_children.begin(), m_children.end(),
+                          [](const auto& c) { return !c->windowed(); });
+    }
+    Element& ref = *child;
+    m_children.insert(it, std::move(child));
+    ref.changed();
+    return ref;
+}
+
+void Element::remove_child(Element& child) {
+    auto it = std::find_if(m_children.begin(), m_children.end(),
+                           [&](const auto& c) { return c.get() == &child; });
+    if (it == m_children.end()) return;
+    child.changed(true);
+    if (ElementObserver* o = root().m_observer) o->element_removed(child);
+    auto keep = *it;  // the child may be released here; its own children keep their pointers
+    m_children.erase(it);
+    keep->m_parent = nullptr;
+}
+
+Element* Element::find(std::string_view name, int index) {
+    if (equals_ignore_case(m_name, name) && m_index == index) return this;
+    for (auto& c : m_children)
+        if (Element* e = c->find(name, index)) return e;
+    return nullptr;
+}
+
+Element* Element::find_path(std::string_view display_name) {
+    const auto open = display_name.find('(');
+    if (open == std::string_view::npos || display_name.back() != ')') return find(display_name);
+    const std::string inner(display_name.substr(open + 1, display_name.size() - open - 2));
+    int index = 0;
+    try {
+        index = std::stoi(inner);
+    } catch (...) {
+        return nullptr;
+    }
+    return find(display_name.substr(0, open), index);
+}
+
+std::vector<Element*> Element::descendants() {
+    std::vector<Element*> out;
+    for (auto& c : m_children) {
+        out.push_back(c.get());
+        auto sub = c->descendants();
+        out.insert(out.end(), sub.begin(), sub.end());
+    }
+    return out;
+}
+
+std::vector<std::string> Element::stack() const {
+    std::vector<std::string> out;
+    for (const auto& c : m_children)
+        if (c->windowed()) out.push_back(c->display_name());
+    for (const auto& c : m_children)
+        if (!c->windowed()) out.push_back(c->display_name());
+    return out;
+}
+
+void Element::zorder(std::int16_t position) {
+    if (!m_parent) return;
+    auto& sib = m_parent->m_children;
+    auto it = std::find_if(sib.begin(), sib.end(), [&](const auto& c) { return c.get() == this; });
+    assert(it != sib.end());
+    auto self = *it;
+    sib.erase(it);
+    const bool w = windowed();
+    // The layer's first and one-past-last positions among the siblings.
+    auto first = std::find_if(sib.begin(), sib.end(), [w](const auto& c) { return c->windowed() == w; });
+    auto last = first;
+    while (last != sib.end() && (*last)->windowed() == w) ++last;
+    if (first == sib.end()) {
+        // No sibling of this layer: windowed ones go before windowless ones.
+        first = last = w ? std::find_if(sib.begin(), sib.end(), [](const auto& c) { return !c->windowed(); })
+                         : sib.end();
+    }
+    sib.insert(position == 0 ? first : last, self);
+    changed();
+}
+
+void Element::set_left(float v) {
+    if (m_left == v) return;
+    changed(true);
+    m_left = v;
+    changed();
+}
+void Element::set_top(float v) {
+    if (m_top == v) return;
+    changed(true);
+    m_top = v;
+    changed();
+}
+void Element::set_width(float v) {
+    if (m_width == v) return;
+    if (v < 0) throw HostError(err::InvalidPropertyValue, "Invalid property value: a width is never negative");
+    changed(true);
+    m_width = v;
+    changed();
+    if (m_kind == ElementKind::Control)
+        if (auto* client = dynamic_cast<ExtenderClient*>(m_object.get())) client->extender_resized(*this);
+}
+void Element::set_height(float v) {
+    if (m_height == v) return;
+    if (v < 0) throw HostError(err::InvalidPropertyValue, "Invalid property value: a height is never negative");
+    changed(true);
+    m_height = v;
+    changed();
+    if (m_kind == ElementKind::Control)
+        if (auto* client = dynamic_cast<ExtenderClient*>(m_object.get())) client->extender_resized(*this);
+}
+void Element::move(float left, float top, float width, float height) {
+    set_left(left);
+    set_top(top);
+    set_width(width);
+    set_height(height);
+}
+
+void Element::set_visible(bool v) {
+    if (m_visible == v) return;
+    changed(true);
+    m_visible = v;
+    changed();
+}
+void Element::set_enabled(bool v) {
+    if (m_enabled == v) return;
+    m_enabled = v;
+    changed();
+}
+void Element::set_scale_mode(ScaleMode m) {
+    if (m_scale_mode == m) return;
+    m_scale_mode = m;
+    changed();
+}
+void Element::set_back_color(std::int32_t c) {
+    if (m_back_color == c) return;
+    m_back_color = c;
+    changed();
+}
+void Element::set_fore_color(std::int32_t c) {
+    if (m_fore_color == c) return;
+    m_fore_color = c;
+    changed();
+}
+void Element::set_border_color(std::int32_t c) {
+    if (m_border_color == c) return;
+    m_border_color = c;
+    changed();
+}
+void Element::set_border_style(std::int16_t s) {
+    if (m_border_style == s) return;
+    m_border_style = s;
+    changed();
+}
+
+void Element::set_picture(PictureRef p) {
+    if (m_picture == p) return;
+    changed(true);
+    m_picture = std::move(p);
+    if (m_kind == ElementKind::Image && !m_stretch && m_picture) {
+        // An image that does not stretch takes its picture's size, in its container's unit.
+        const bool px = m_parent && m_parent->scale_mode() == ScaleMode::Pixels;
+        const float sx = px ? 1.0f : services().twips_per_pixel_x();
+        const float sy = px ? 1.0f : services().twips_per_pixel_y();
+        m_width = float(m_picture->px_width()) * sx;
+        m_height = float(m_picture->px_height()) * sy;
+    }
+    changed();
+}
+void Element::set_stretch(bool s) {
+    if (m_stretch == s) return;
+    m_stretch = s;
+    if (!s && m_picture) {
+        auto p = m_picture;
+        m_picture.reset();
+        set_picture(std::move(p));
+    }
+    changed();
+}
+void Element::set_caption(std::string text) {
+    if (m_caption == text) return;
+    m_caption = std::move(text);
+    changed();
+}
+void Element::set_alignment(std::int16_t a) {
+    if (a < 0 || a > 2) throw HostError(err::InvalidPropertyValue, "Invalid property value: alignment is 0, 1 or 2");
+    if (m_alignment == a) return;
+    m_alignment = a;
+    changed();
+}
+void Element::set_transparent(bool t) {
+    if (m_transparent == t) return;
+    m_transparent = t;
+    changed();
+}
+void Element::set_word_wrap(bool w) {
+    if (m_word_wrap == w) return;
+    m_word_wrap = w;
+    changed();
+}
+void Element::set_font(Font f) {
+    if (m_font == f) return;
+    m_font = std::move(f);
+    changed();
+}
+void Element::set_value(std::int32_t v) {
+    if (m_value == v) return;
+    m_value = v;
+    changed();
+}
+void Element::set_object(ObjectRef o, std::string progid) {
+    m_object = std::move(o);
+    m_progid = std::move(progid);
+    changed();
+}
+
+std::shared_ptr<Element> Element::clone_settings(int new_index) const {
+    auto e = std::make_shared<Element>(m_kind, m_name, new_index);
+    e->m_left = m_left;
+    e->m_top = m_top;
+    e->m_width = m_width;
+    e->m_height = m_height;
+    e->m_visible = m_visible;
+    e->m_enabled = m_enabled;
+    e->m_scale_mode = m_scale_mode;
+    e->m_back_color = m_back_color;
+    e->m_fore_color = m_fore_color;
+    e->m_border_color = m_border_color;
+    e->m_border_style = m_border_style;
+    e->m_picture = m_picture;
+    e->m_stretch = m_stretch;
+    e->m_caption = m_caption;
+    e->m_alignment = m_alignment;
+    e->m_transparent = m_transparent;
+    e->m_word_wrap = m_word_wrap;
+    e->m_font = m_font;
+    e->m_tooltip = m_tooltip;
+    e->m_tag = m_tag;
+    e->m_value = m_value;
+    e->m_progid = m_progid;
+    return e;
+}
+
+ElementEventSink* Element::event_sink() { return root().m_event_sink; }
+
+void Element::changed(bool before) {
+    Element* e = this;
+    for (;;) {
+        while (e->m_parent) e = e->m_parent;
+        if (e->m_observer) {
+            e->m_observer->element_changed(*this, before);
+            return;
+        }
+        if (!e->m_host) return;
+        e = e->m_host;
+    }
+}
+
+// Late binding. Members of every kind share one table; the names are those that hosts use.
+namespace {
+
+enum : DispId {
+    kName = 1, kIndex, kLeft, kTop, kWidth, kHeight, kVisible, kEnabled, kZOrder, kTag,
+    kToolTipText, kMove,
+    kExtenderLast = kMove,
+    kBackColor = 100, kForeColor, kBorderColor, kBorderStyle, kScaleMode, kPicture, kStretch,
+    kCaption, kAlignment, kBackStyle, kWordWrap, kFontName, kFontSize, kFontBold, kFontItalic,
+    kFontUnderline, kValue, kText,
+};
+
+bool is_extender_member(DispId id) { return id >= kName && id <= kExtenderLast; }
+
+using E = Element;
+
+template <class V>
+using Get = std::function<V(E&)>;
+template <class V>
+using Let = std::function<void(E&, V)>;
+
+Font with_font(const E& e, auto change) {
+    Font f = e.font();
+    change(f);
+    return f;
+}
+
+const Dispatch<Element>& element_table() {
+    static const Dispatch<Element> table =
+        Dispatch<Element>("Element", "ElementEvents")
+            .property_fn<std::string>("Name", kName, [](E& e) { return e.name(); })
+            .property_fn<std::int16_t>("Index", kIndex, [](E& e) { return std::int16_t(e.index()); })
+            .property_fn<float>("Left", kLeft, [](E& e) { return e.left(); }, [](E& e, float v) { e.set_left(v); })
+            .property_fn<float>("Top", kTop, [](E& e) { return e.top(); }, [](E& e, float v) { e.set_top(v); })
+            .property_fn<float>("Width", kWidth, [](E& e) { return e.width(); }, [](E& e, float v) { e.set_width(v); })
+            .property_fn<float>("Height", kHeight, [](E& e) { return e.height(); }, [](E& e, float v) { e.set_height(v); })
+            .property_fn<VBool>("Visible", kVisible, [](E& e) { return VBool(e.visible()); },
+                                [](E& e, VBool v) { e.set_visible(bool(v)); })
+            .property_fn<VBool>("Enabled", kEnabled, [](E& e) { return VBool(e.enabled()); },
+                                [](E& e, VBool v) { e.set_enabled(bool(v)); })
+            .method_fn("ZOrder", kZOrder,
+                       [](E& e, std::span<Variant> a) {
+                           if (a.size() > 1) throw detail::wrong_argument_count("ZOrder");
+                           e.zorder(a.empty() || a[0].is_empty() ? std::int16_t(0) : a[0].to_integer());
+                           return Variant();
+                       },
+                       {ParamInfo{"Position", VarType::Integer, false}})
+            .property_fn<std::string>("Tag", kTag, [](E& e) { return e.tag(); },
+                                      [](E& e, std::string v) { e.set_tag(std::move(v)); })
+            .property_fn<std::string>("ToolTipText", kToolTipText, [](E& e) { return e.tooltip(); },
+                                      [](E& e, std::string v) { e.set_tooltip(std::move(v)); })
+            .method_fn("Move", kMove,
+                       [](E& e, std::span<Variant> a) {
+                           if (a.empty() || a.size() > 4) throw detail::wrong_argument_count("Move");
+                           e.move(a[0].to_single(), a.size() > 1 ? a[1].to_single() : e.top(),
+                                  a.size() > 2 ? a[2].to_single() : e.width(),
+                                  a.size() > 3 ? a[3].to_single() : e.height());
+                           return Variant();
+                       })
+            .property_fn<std::int32_t>("BackColor", kBackColor, [](E& e) { return e.back_color(); },
+                                       [](E& e, std::int32_t v) { e.set_back_color(v); })
+            .property_fn<std::int32_t>("ForeColor", kForeColor, [](E& e) { return e.fore_color(); },
+                                       [](E& e, std::int32_t v) { e.set_fore_color(v); })
+            .property_fn<std::int32_t>("BorderColor", kBorderColor, [](E& e) { return e.border_color(); },
+                                       [](E& e, std::int32_t v) { e.set_border_color(v); })
+            .property_fn<std::int16_t>("BorderStyle", kBorderStyle, [](E& e) { return e.border_style(); },
+                                       [](E& e, std::int16_t v) { e.set_border_style(v); })
+            .property_fn<std::int16_t>(
+                "ScaleMode", kScaleMode,
+                [](E& e) { return std::int16_t(e.scale_mode() == ScaleMode::Pixels ? 3 : 1); },
+                [](E& e, std::int16_t m) {
+                    if (m != 1 && m != 3)
+                        throw HostError(err::InvalidPropertyValue,
+                                        "Invalid property value: ScaleMode is 1 (twips) or 3 (pixels)");
+                    e.set_scale_mode(m == 3 ? ScaleMode::Pixels : ScaleMode::Twips);
+                })
+            .property_fn<PictureRef>("Picture", kPicture, [](E& e) { return e.picture(); },
+                                     [](E& e, PictureRef p) { e.set_picture(std::move(p)); })
+            .property_fn<VBool>("Stretch", kStretch, [](E& e) { return VBool(e.stretch()); },
+                                [](E& e, VBool v) { e.set_stretch(bool(v)); })
+            .property_fn<std::string>("Caption", kCaption, [](E& e) { return e.caption(); },
+                                      [](E& e, std::string v) { e.set_caption(std::move(v)); })
+            .property_fn<std::int16_t>("Alignment", kAlignment, [](E& e) { return e.alignment(); },
+                                       [](E& e, std::int16_t v) { e.set_alignment(v); })
+            .property_fn<std::int16_t>("BackStyle", kBackStyle,
+                                       [](E& e) { return std::int16_t(e.transparent() ? 0 : 1); },
+                                       [](E& e, std::int16_t v) { e.set_transparent(v == 0); })
+            .property_fn<VBool>("WordWrap", kWordWrap, [](E& e) { return VBool(e.word_wrap()); },
+                                [](E& e, VBool v) { e.set_word_wrap(bool(v)); })
+            .property_fn<std::string>("FontName", kFontName, [](E& e) { return e.font().name; },
+                                      [](E& e, std::string v) { e.set_font(with_font(e, [&](Font& f) { f.name = v; })); })
+            .property_fn<float>("FontSize", kFontSize, [](E& e) { return e.font().size; },
+                                [](E& e, float v) { e.set_font(with_font(e, [&](Font& f) { f.size = v; })); })
+            .property_fn<VBool>("FontBold", kFontBold, [](E& e) { return VBool(e.font().bold); },
+                                [](E& e, VBool v) { e.set_font(with_font(e, [&](Font& f) { f.bold = bool(v); })); })
+            .property_fn<VBool>("FontItalic", kFontItalic, [](E& e) { return VBool(e.font().italic); },
+                                [](E& e, VBool v) { e.set_font(with_font(e, [&](Font& f) { f.italic = bool(v); })); })
+            .property_fn<VBool>("FontUnderline", kFontUnderline, [](E& e) { return VBool(e.font().underline); },
+                                [](E& e, VBool v) { e.set_font(with_font(e, [&](Font& f) { f.underline = bool(v); })); })
+            .property_fn<std::int32_t>("Value", kValue, [](E& e) { return e.value(); },
+                                       [](E& e, std::int32_t v) { e.set_value(v); })
+            .property_fn<std::string>("Text", kText, [](E& e) { return e.caption(); },
+                                      [](E& e, std::string v) { e.set_caption(std::move(v)); });
+    return table;
+}
+
+}  // namespace
+
+const TypeInfo& Element::type_info() const { return element_table().type_info(); }
+
+Variant Element::invoke(DispId id, Call call, std::span<Variant> args) {
+    return element_table().invoke(*this, id, call, args);
+}
+
+Variant Element::invoke_named(std::string_view name, Call call, std::span<Variant> args) {
+    const MemberInfo* m = type_info().find(name);
+    // A constituent control answers its extender's members itself and hands every other name
+    // to the object inside.
+    if (m_kind == ElementKind::Control && m_object && (!m || !is_extender_member(m->dispid)))
+        return m_object->invoke(name, call, args);
+    if (!m) return Object::invoke_named(name, call, args);
+    return invoke(m->dispid, call, args);
+}
+
+}  // namespace lustrin

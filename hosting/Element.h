@@ -1,0 +1,232 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Object.h"
+#include "Variant.h"
+
+namespace lustrin {
+
+enum class ElementKind : std::uint8_t {
+    Surface,     // a user control's own surface: the root of its layout
+    Form,        // a host form's client area: the root of a form
+    Image,       // windowless picture
+    Label,       // windowless text
+    Shape,       // windowless rectangle outline
+    PictureBox,  // windowed box with its own scale
+    Frame,       // windowed captioned box
+    TextBox,
+    ComboBox,
+    ScrollBar,
+    Button,
+    Control,     // a constituent control: an object (user control, picture strip) with an extender
+};
+
+std::string_view element_kind_name(ElementKind kind);
+// "Image", "PictureBox", ... as written in layouts and form files (case-blind); error 5 if unknown.
+ElementKind element_kind_from_name(std::string_view name);
+
+// The unit in which a container places its children.
+enum class ScaleMode : std::uint8_t { Twips, Pixels };
+
+struct Font {
+    std::string name = "MS Sans Serif";
+    float size = 8.25f;  // points
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    friend bool operator==(const Font&, const Font&) = default;
+};
+
+// The system colour "window background" and "window text" in the host's colour format.
+inline constexpr std::int32_t SysWindowBackground = std::int32_t(0x80000005u);
+inline constexpr std::int32_t SysWindowText = std::int32_t(0x80000008u);
+inline constexpr std::int32_t SysButtonFace = std::int32_t(0x8000000Fu);
+
+class Element;
+class ElementEventSink;
+
+// The object inside a constituent control's element when it is a control with a surface of its
+// own: told when the host changes the extender's size, and asked for the surface to draw.
+class ExtenderClient {
+public:
+    virtual ~ExtenderClient() = default;
+    virtual void extender_resized(Element& extender) = 0;
+    virtual Element& surface() = 0;
+};
+
+// Told of every change that can alter what an element tree looks like. The realisation repaints
+// from it; `before` is true when told just before a change of place or size (so that the old
+// area can be repainted too) and false after the change.
+class ElementObserver {
+public:
+    virtual ~ElementObserver() = default;
+    virtual void element_changed(Element& element, bool before) = 0;
+    virtual void element_removed(Element& element) {}
+};
+
+// One element of a control's or form's tree. Its place and size are in its container's scale
+// (twips, or pixels where the container says so), kept exactly as set. Children are listed
+// topmost first; windowless children are always drawn beneath windowed ones, whatever the order.
+class Element : public Object {
+public:
+    Element(ElementKind kind, std::string name, int index = -1);
+    ~Element() override;
+
+    const TypeInfo& type_info() const override;
+    Variant invoke(DispId id, Call call, std::span<Variant> args) override;
+    Variant invoke_named(std::string_view name, Call call, std::span<Variant> args) override;
+    using Object::invoke;
+
+    ElementKind kind() const { return m_kind; }
+    const std::string& name() const { return m_name; }
+    int index() const { return m_index; }  // -1 when not an element of an array
+    // "grafico(3)", or the plain name.
+    std::string display_name() const;
+    bool windowed() const;
+    bool is_root() const { return m_kind == ElementKind::Surface || m_kind == ElementKind::Form; }
+
+    // Tree.
+    Element* parent() const { return m_parent; }
+    Element& root();
+    const std::vector<std::shared_ptr<Element>>& children() const { return m_children; }
+    // Appends beneath the existing children of the same layer.
+    Element& add_child(std::shared_ptr<Element> child);
+    void remove_child(Element& child);
+    // The first element of the subtree (this included) with the name and index; nullptr if none.
+    Element* find(std::string_view name, int index = -1);
+    // Like find, but "name(3)" picks an array element by its index.
+    Element* find_path(std::string_view display_name);
+    // Every element of the subtree (this excluded), depth first, in stacking order.
+    std::vector<Element*> descendants();
+    // Names of the children, topmost first as drawn: windowed ones, then windowless ones.
+    std::vector<std::string> stack() const;
+
+    // 0 brings the element to the top of its siblings of the same layer, 1 sends it to the bottom.
+    void zorder(std::int16_t position = 0);
+
+    // Place and size, in the container's scale.
+    float left() const { return m_left; }
+    float top() const { return m_top; }
+    float width() const { return m_width; }
+    float height() const { return m_height; }
+    void set_left(float v);
+    void set_top(float v);
+    void set_width(float v);
+    void set_height(float v);
+    void move(float left, float top, float width, float height);
+
+    bool visible() const { return m_visible; }
+    void set_visible(bool v);
+    bool enabled() const { return m_enabled; }
+    void set_enabled(bool v);
+
+    // Containers: the unit of the children's places.
+    ScaleMode scale_mode() const { return m_scale_mode; }
+    void set_scale_mode(ScaleMode m);
+
+    std::int32_t back_color() const { return m_back_color; }
+    void set_back_color(std::int32_t c);
+    std::int32_t fore_color() const { return m_fore_color; }
+    void set_fore_color(std::int32_t c);
+    std::int32_t border_color() const { return m_border_color; }
+    void set_border_color(std::int32_t c);
+    std::int16_t border_style() const { return m_border_style; }
+    void set_border_style(std::int16_t s);
+
+    // Images take their picture's size unless they stretch it; boxes and surfaces show it from
+    // their top-left corner.
+    const PictureRef& picture() const { return m_picture; }
+    void set_picture(PictureRef p);
+    bool stretch() const { return m_stretch; }
+    void set_stretch(bool s);
+
+    const std::string& caption() const { return m_caption; }
+    void set_caption(std::string text);
+    // 0 left, 1 right, 2 centre.
+    std::int16_t alignment() const { return m_alignment; }
+    void set_alignment(std::int16_t a);
+    bool transparent() const { return m_transparent; }
+    void set_transparent(bool t);
+    bool word_wrap() const { return m_word_wrap; }
+    void set_word_wrap(bool w);
+    const Font& font() const { return m_font; }
+    void set_font(Font f);
+
+    const std::string& tooltip() const { return m_tooltip; }
+    void set_tooltip(std::string t) { m_tooltip = std::move(t); }
+    const std::string& tag() const { return m_tag; }
+    void set_tag(std::string t) { m_tag = std::move(t); }
+    // Scroll bars and combo boxes.
+    std::int32_t value() const { return m_value; }
+    void set_value(std::int32_t v);
+
+    // Constituent controls: the object placed here and its class.
+    const ObjectRef& object() const { return m_object; }
+    void set_object(ObjectRef o, std::string progid);
+    const std::string& progid() const { return m_progid; }
+
+    // Roots only: who hears the events of the tree's elements. Not owned.
+    void set_event_sink(ElementEventSink* s) { m_event_sink = s; }
+    // The sink of this element's root (nullptr if none).
+    ElementEventSink* event_sink();
+
+    // Surfaces only: the element of another tree that holds this one (a control's extender on
+    // its form). Changes are told through it to the observer of the outer tree. Not owned.
+    void set_host(Element* extender) { m_host = extender; }
+    Element* host() const { return m_host; }
+
+    // Roots only: whoever draws the tree. Not owned.
+    void set_observer(ElementObserver* o) { m_observer = o; }
+    ElementObserver* observer() const { return m_observer; }
+
+    // Elements that an element array loaded while running (not designed).
+    bool loaded_at_run_time() const { return m_loaded_at_run_time; }
+    void set_loaded_at_run_time(bool b) { m_loaded_at_run_time = b; }
+
+    // A copy of the element's own settings (not its children), for loading array elements.
+    std::shared_ptr<Element> clone_settings(int new_index) const;
+
+    // Changes of place, size or look are told to the root's observer.
+    void changed(bool before = false);
+
+private:
+    Element* layer_end(bool windowed_layer);
+
+    ElementKind m_kind;
+    std::string m_name;
+    int m_index;
+    Element* m_parent = nullptr;
+    std::vector<std::shared_ptr<Element>> m_children;
+    ElementObserver* m_observer = nullptr;
+    ElementEventSink* m_event_sink = nullptr;
+    Element* m_host = nullptr;
+    bool m_loaded_at_run_time = false;
+
+    float m_left = 0, m_top = 0, m_width = 0, m_height = 0;
+    bool m_visible = true;
+    bool m_enabled = true;
+    ScaleMode m_scale_mode = ScaleMode::Twips;
+    std::int32_t m_back_color = SysButtonFace;
+    std::int32_t m_fore_color = SysWindowText;
+    std::int32_t m_border_color = 0;
+    std::int16_t m_border_style = 0;
+    PictureRef m_picture;
+    bool m_stretch = false;
+    std::string m_caption;
+    std::int16_t m_alignment = 0;
+    bool m_transparent = false;
+    bool m_word_wrap = false;
+    Font m_font;
+    std::string m_tooltip;
+    std::string m_tag;
+    std::int32_t m_value = 0;
+    ObjectRef m_object;
+    std::string m_progid;
+};
+
+}  // namespace lustrin

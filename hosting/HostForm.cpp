@@ -1,0 +1,243 @@
+#include "HostForm.h"
+
+#include <map>
+
+#include "Dispatch.h"
+#include "HostError.h"
+#include "Registry.h"
+#include "Services.h"
+#include "Text.h"
+
+namespace lustrin {
+
+namespace {
+
+std::map<std::int32_t, HostForm*>& handles() {
+    static std::map<std::int32_t, HostForm*> h;
+    return h;
+}
+std::int32_t next_handle() {
+    static std::int32_t n = 0x00010000;
+    return n += 4;
+}
+
+// The form's controls as the runtime's collection: Count and Item (from 0).
+class ControlsCollection : public Object {
+public:
+    explicit ControlsCollection(HostForm& form)
+        : m_keep(form.shared_from_this()), m_form(form) {}
+    const TypeInfo& type_info() const override { return table().type_info(); }
+    Variant invoke(DispId id, Call call, std::span<Variant> args) override {
+        return table().invoke(*this, id, call, args);
+    }
+    using Object::invoke;
+
+    std::int32_t count() const { return std::int32_t(m_form.controls().size()); }
+    ObjectRef item(Variant key) {
+        const auto& all = m_form.controls();
+        if (key.type() == VarType::String) {
+            if (Element* e = m_form.control(key.to_string())) return e->shared_from_this();
+            throw HostError(err::SubscriptOutOfRange, "Subscript out of range: no control '" + key.to_string() + "'");
+        }
+        const std::int32_t i = key.to_long();
+        if (i < 0 || std::size_t(i) >= all.size())
+            throw HostError(err::SubscriptOutOfRange,
+                            "Subscript out of range: " + std::to_string(i) + " of " + std::to_string(all.size()));
+        return all[std::size_t(i)]->shared_from_this();
+    }
+
+private:
+    static const Dispatch<ControlsCollection>& table() {
+        static const Dispatch<ControlsCollection> t = Dispatch<ControlsCollection>("Controls")
+                                                          .property_get("Count", 1, &ControlsCollection::count)
+                                                          .method("Item", DispIdValue, &ControlsCollection::item);
+        return t;
+    }
+    ObjectRef m_keep;  // the collection keeps its form alive
+    HostForm& m_form;
+};
+
+}  // namespace
+
+// The site of one control placed on the form.
+class HostForm::Site : public ControlSite {
+public:
+    Site(HostForm& form, Element& extender) : m_form(form), m_extender(extender) {}
+    ObjectRef parent_form() override { return m_form.shared_from_this(); }
+    void property_changed(std::string_view key) override {
+        for (auto* o : m_form.m_observers) o->control_property_changed(m_form, m_extender, key);
+    }
+    ObjectRef create_object(std::string_view progid) override { return lustrin::create_object(progid); }
+    Element* extender() override { return &m_extender; }
+
+private:
+    HostForm& m_form;
+    Element& m_extender;
+};
+
+HostForm::HostForm(std::string name)
+    : m_name(std::move(name)),
+      m_client(std::make_shared<Element>(ElementKind::Form, m_name)),
+      m_hwnd(next_handle()),
+      m_hdc(next_handle()) {
+    m_client->set_event_sink(this);
+    m_client->move(0, 0, m_width, m_height);
+    handles()[m_hwnd] = this;
+}
+
+HostForm::~HostForm() {
+    handles().erase(m_hwnd);
+    m_client->set_event_sink(nullptr);
+    // Controls keep a pointer to their site; detach them before the sites go.
+    for (Element* c : m_controls)
+        if (auto* uc = dynamic_cast<UserControl*>(c->object().get())) {
+            uc->attach(nullptr);
+            uc->surface().set_host(nullptr);
+        }
+}
+
+HostForm* HostForm::from_handle(std::int32_t handle) {
+    auto it = handles().find(handle);
+    return it == handles().end() ? nullptr : it->second;
+}
+
+void HostForm::set_caption(std::string c) {
+    if (m_caption == c) return;
+    m_caption = std::move(c);
+    geometry_changed();
+}
+void HostForm::set_borderless(bool b) {
+    if (m_borderless == b) return;
+    m_borderless = b;
+    geometry_changed();
+}
+void HostForm::set_left(float v) {
+    if (m_left == v) return;
+    m_left = v;
+    geometry_changed();
+}
+void HostForm::set_top(float v) {
+    if (m_top == v) return;
+    m_top = v;
+    geometry_changed();
+}
+void HostForm::set_width(float v) {
+    if (v < 0) throw HostError(err::InvalidPropertyValue, "Invalid property value: a form's width is never negative");
+    if (m_width == v) return;
+    m_width = v;
+    m_client->set_width(v);
+    geometry_changed();
+}
+void HostForm::set_height(float v) {
+    if (v < 0) throw HostError(err::InvalidPropertyValue, "Invalid property value: a form's height is never negative");
+    if (m_height == v) return;
+    m_height = v;
+    m_client->set_height(v);
+    geometry_changed();
+}
+
+void HostForm::geometry_changed() {
+    for (auto* o : m_observers) o->form_geometry_changed(*this);
+}
+
+Element& HostForm::add_control(std::string_view progid, const std::string& name, const Placement& at,
+                               PropertyBag* bag) {
+    return add_control(create_object(progid), std::string(progid), name, at, bag);
+}
+
+Element& HostForm::add_control(ObjectRef object, std::string progid, const std::string& name,
+                               const Placement& at, PropertyBag* bag) {
+    if (control(name)) throw HostError(err::InvalidCall, "The form already has a control named '" + name + "'");
+    auto ext = std::make_shared<Element>(ElementKind::Control, name);
+    ext->move(at.left, at.top, at.width, at.height);
+    ext->set_tag(at.tag);
+    Element& e = m_client->add_child(ext);
+    auto* uc = dynamic_cast<UserControl*>(object.get());
+    if (uc) {
+        m_sites.push_back(std::make_unique<Site>(*this, e));
+        uc->attach(m_sites.back().get());
+        uc->surface().set_host(&e);
+    }
+    object->connect([this, &e](Object&, const EventInfo& ev, std::span<Variant> args) {
+        for (auto* o : m_observers) o->control_event(*this, e, ev, args);
+    });
+    e.set_object(std::move(object), std::move(progid));
+    m_controls.push_back(&e);
+    if (uc) {
+        uc->adopt_size(e);
+        uc->on_initialize();
+        if (bag) uc->on_read_properties(*bag);
+        // The first Resize goes out whatever the size, then Show.
+        uc->on_resize();
+        uc->on_show();
+    }
+    return e;
+}
+
+Element& HostForm::add_element(ElementKind kind, const std::string& name, const Placement& at) {
+    if (control(name)) throw HostError(err::InvalidCall, "The form already has a control named '" + name + "'");
+    auto el = std::make_shared<Element>(kind, name);
+    el->move(at.left, at.top, at.width, at.height);
+    el->set_tag(at.tag);
+    Element& e = m_client->add_child(el);
+    m_controls.push_back(&e);
+    return e;
+}
+
+Element* HostForm::control(std::string_view display_name) {
+    for (Element* c : m_controls)
+        if (equals_ignore_case(c->display_name(), display_name)) return c;
+    return nullptr;
+}
+
+void HostForm::save_control(Element& control, PropertyBag& bag) {
+    if (auto* uc = dynamic_cast<UserControl*>(control.object().get())) uc->on_write_properties(bag);
+}
+
+void HostForm::unload() {
+    if (m_unloaded) return;
+    m_unloaded = true;
+    handles().erase(m_hwnd);
+    const auto observers = m_observers;
+    for (auto* o : observers) o->form_unloaded(*this);
+}
+
+void HostForm::element_event(Element& element, std::string_view event, std::span<Variant> args) {
+    for (auto* o : m_observers) o->element_event(*this, element, event, args);
+}
+
+namespace {
+
+const Dispatch<HostForm>& form_table() {
+    using F = HostForm;
+    static const Dispatch<HostForm> t =
+        Dispatch<HostForm>("Form")
+            .property_fn<std::int32_t>("hwnd", 1, [](F& f) { return f.hwnd(); })
+            .property_fn<std::int32_t>("hdc", 2, [](F& f) { return f.hdc(); })
+            .property_fn<float>("Left", 3, [](F& f) { return f.left(); }, [](F& f, float v) { f.set_left(v); })
+            .property_fn<float>("Top", 4, [](F& f) { return f.top(); }, [](F& f, float v) { f.set_top(v); })
+            .property_fn<float>("Width", 5, [](F& f) { return f.width(); }, [](F& f, float v) { f.set_width(v); })
+            .property_fn<float>("Height", 6, [](F& f) { return f.height(); },
+                                [](F& f, float v) { f.set_height(v); })
+            .property_fn<std::string>("Caption", 7, [](F& f) { return f.caption(); },
+                                      [](F& f, std::string v) { f.set_caption(std::move(v)); })
+            .property_fn<std::string>("Name", 8, [](F& f) { return f.name(); })
+            .property_fn<ObjectRef>("Controls", 9, [](F& f) -> ObjectRef {
+                return std::make_shared<ControlsCollection>(f);
+            })
+            .method_fn("Unload", 10, [](F& f, std::span<Variant>) {
+                f.unload();
+                return Variant();
+            });
+    return t;
+}
+
+}  // namespace
+
+const TypeInfo& HostForm::static_type_info() { return form_table().type_info(); }
+
+Variant HostForm::invoke(DispId id, Call call, std::span<Variant> args) {
+    return form_table().invoke(*this, id, call, args);
+}
+
+}  // namespace lustrin

@@ -1,0 +1,113 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Element.h"
+#include "Object.h"
+#include "PropertyBag.h"
+#include "UserControl.h"
+
+namespace lustrin {
+
+class HostForm;
+
+// Hears what happens on a form: the realisation keeps its window in step, the automation host
+// records a log. Every method has an empty default.
+class FormObserver {
+public:
+    virtual ~FormObserver() = default;
+    virtual void form_unloaded(HostForm& form) {}
+    virtual void form_geometry_changed(HostForm& form) {}
+    virtual void control_property_changed(HostForm& form, Element& control, std::string_view key) {}
+    virtual void control_event(HostForm& form, Element& control, const EventInfo& event,
+                               std::span<Variant> args) {}
+    virtual void element_event(HostForm& form, Element& element, std::string_view event,
+                               std::span<Variant> args) {}
+};
+
+// Where a control goes on its form, in the form's twips.
+struct Placement {
+    float left = 0, top = 0, width = 0, height = 0;
+    std::string tag;
+};
+
+// A host form: a top-level window's worth of elements and the user controls placed on it. Its
+// place and size are in twips; "hwnd" and "hdc" are handles that the window-system calls accept.
+class HostForm : public Object, public ElementEventSink {
+public:
+    explicit HostForm(std::string name);
+    ~HostForm() override;
+
+    static const TypeInfo& static_type_info();
+    const TypeInfo& type_info() const override { return static_type_info(); }
+    Variant invoke(DispId id, Call call, std::span<Variant> args) override;
+    using Object::invoke;
+
+    // The form whose "hwnd" is `handle`; nullptr when none (or unloaded).
+    static HostForm* from_handle(std::int32_t handle);
+
+    const std::string& name() const { return m_name; }
+    Element& client() { return *m_client; }
+    std::int32_t hwnd() const { return m_hwnd; }
+    std::int32_t hdc() const { return m_hdc; }
+
+    const std::string& caption() const { return m_caption; }
+    void set_caption(std::string c);
+    bool borderless() const { return m_borderless; }
+    void set_borderless(bool b);
+    float left() const { return m_left; }
+    float top() const { return m_top; }
+    float width() const { return m_width; }
+    float height() const { return m_height; }
+    void set_left(float v);
+    void set_top(float v);
+    void set_width(float v);
+    void set_height(float v);
+
+    // Places a user control of a registered class (or any object, such as a picture strip):
+    // sends Initialize, ReadProperties when `bag` is given, Resize, then Show.
+    Element& add_control(std::string_view progid, const std::string& name, const Placement& at,
+                         PropertyBag* bag = nullptr);
+    Element& add_control(ObjectRef object, std::string progid, const std::string& name,
+                         const Placement& at, PropertyBag* bag = nullptr);
+    // Places an intrinsic element ("Label", "PictureBox", "Frame", ...).
+    Element& add_element(ElementKind kind, const std::string& name, const Placement& at);
+    // Every control on the form, in the order they were placed.
+    const std::vector<Element*>& controls() const { return m_controls; }
+    Element* control(std::string_view display_name);
+
+    // Runs the control's WriteProperties into `bag`.
+    void save_control(Element& control, PropertyBag& bag);
+
+    // Closes the form: observers hear it once; later calls do nothing.
+    void unload();
+    bool unloaded() const { return m_unloaded; }
+
+    void add_observer(FormObserver* o) { m_observers.push_back(o); }
+    void remove_observer(FormObserver* o) { std::erase(m_observers, o); }
+
+    void element_event(Element& element, std::string_view event, std::span<Variant> args) override;
+
+private:
+    class Site;
+    void geometry_changed();
+
+    std::string m_name;
+    std::shared_ptr<Element> m_client;
+    std::int32_t m_hwnd;
+    std::int32_t m_hdc;
+    std::string m_caption;
+    bool m_borderless = false;
+    bool m_unloaded = false;
+    float m_left = 0, m_top = 0, m_width = 4800, m_height = 3600;
+    std::vector<Element*> m_controls;
+    std::vector<std::unique_ptr<Site>> m_sites;
+    std::vector<FormObserver*> m_observers;
+};
+
+}  // namespace lustrin

@@ -1,0 +1,37 @@
+#include "PropertyBag.h"
+
+#include <algorithm>
+
+#include "Text.h"
+
+namespace lustrin {
+
+std::map<std::string, Variant>::const_iterator PropertyBag::find(std::string_view key) const {
+    return std::find_if(m_entries.begin(), m_entries.end(),
+                        [&](const auto& e) { return equals_ignore_case(e.first, key); });
+}
+
+Variant PropertyBag::read(std::string_view key, const Variant& default_value) const {
+    auto it = find(key);
+    if (it == m_entries.end()) return default_value;
+    // Stored values come back in the type of the default, as the host's bags do.
+    if (default_value.is_empty()) return it->second;
+    return it->second.converted_to(default_value.type());
+}
+
+void PropertyBag::write(std::string_view key, const Variant& value, const Variant& default_value) {
+    auto it = find(key);
+    if (it != m_entries.end()) m_entries.erase(it);
+    bool same = !default_value.is_empty() && value == default_value;
+    if (!same && !default_value.is_empty() && value.is_numeric() && default_value.is_numeric())
+        same = value.to_double() == default_value.to_double();
+    if (!same && !default_value.is_empty() && value.type() == VarType::String &&
+        default_value.type() == VarType::String)
+        same = value.to_string() == default_value.to_string();
+    if (same) return;
+    m_entries.emplace(std::string(key), value);
+}
+
+bool PropertyBag::contains(std::string_view key) const { return find(key) != m_entries.end(); }
+
+}  // namespace lustrin

@@ -1,0 +1,130 @@
+#include "UserControl.h"
+
+#include <cassert>
+
+#include "HostError.h"
+#include "Layout.h"
+#include "Resources.h"
+#include "Services.h"
+#include "Text.h"
+
+namespace lustrin {
+
+UserControl::UserControl() : m_surface(std::make_shared<Element>(ElementKind::Surface, "UserControl")) {
+    m_surface->set_event_sink(this);
+}
+
+UserControl::~UserControl() { m_surface->set_event_sink(nullptr); }
+
+void UserControl::set_size_twips(float width, float height) {
+    if (Element* ext = m_site ? m_site->extender() : nullptr) {
+        // The extender is placed in its container's scale; the change comes back through
+        // extender_resized, which sends Resize.
+        const Element* container = ext->parent();
+        const bool px = container && container->scale_mode() == ScaleMode::Pixels;
+        ext->set_width(px ? width / services().twips_per_pixel_x() : width);
+        ext->set_height(px ? height / services().twips_per_pixel_y() : height);
+        return;
+    }
+    if (width == m_width_twips && height == m_height_twips) return;
+    m_width_twips = width;
+    m_height_twips = height;
+    m_surface->move(0, 0, width, height);
+    on_resize();
+}
+
+bool UserControl::adopt_size(const Element& extender) {
+    const Element* container = extender.parent();
+    const bool px = container && container->scale_mode() == ScaleMode::Pixels;
+    const float w = px ? extender.width() * services().twips_per_pixel_x() : extender.width();
+    const float h = px ? extender.height() * services().twips_per_pixel_y() : extender.height();
+    if (w == m_width_twips && h == m_height_twips) return false;
+    m_width_twips = w;
+    m_height_twips = h;
+    m_surface->move(0, 0, w, h);
+    return true;
+}
+
+void UserControl::extender_resized(Element& extender) {
+    if (adopt_size(extender)) on_resize();
+}
+
+void UserControl::deliver(std::string_view call, std::span<Variant> args) {
+    auto need = [&](std::size_t n) {
+        if (args.size() != n)
+            throw HostError(450, "Wrong number of arguments for " + std::string(call) + ": " +
+                                     std::to_string(n) + " expected");
+    };
+    auto by_ref16 = [&](std::size_t i, auto&& fn) {
+        std::int16_t v = args[i].to_integer();
+        fn(v);
+        args[i] = Variant(v);
+    };
+    if (equals_ignore_case(call, "Initialize")) {
+        need(0);
+        on_initialize();
+    } else if (equals_ignore_case(call, "Resize")) {
+        need(0);
+        on_resize();
+    } else if (equals_ignore_case(call, "Show")) {
+        need(0);
+        on_show();
+    } else if (equals_ignore_case(call, "GotFocus")) {
+        need(0);
+        on_got_focus();
+    } else if (equals_ignore_case(call, "Click")) {
+        need(0);
+        on_click();
+    } else if (equals_ignore_case(call, "DblClick")) {
+        need(0);
+        on_dbl_click();
+    } else if (equals_ignore_case(call, "KeyDown") || equals_ignore_case(call, "KeyUp")) {
+        need(2);
+        std::int16_t code = args[0].to_integer(), shift = args[1].to_integer();
+        if (equals_ignore_case(call, "KeyDown"))
+            on_key_down(code, shift);
+        else
+            on_key_up(code, shift);
+        args[0] = Variant(code);
+        args[1] = Variant(shift);
+    } else if (equals_ignore_case(call, "KeyPress")) {
+        need(1);
+        by_ref16(0, [&](std::int16_t& a) { on_key_press(a); });
+    } else if (equals_ignore_case(call, "MouseDown") || equals_ignore_case(call, "MouseUp") ||
+               equals_ignore_case(call, "MouseMove")) {
+        need(4);
+        const std::int16_t button = args[0].to_integer(), shift = args[1].to_integer();
+        const float x = args[2].to_single(), y = args[3].to_single();
+        if (equals_ignore_case(call, "MouseDown"))
+            on_mouse_down(button, shift, x, y);
+        else if (equals_ignore_case(call, "MouseUp"))
+            on_mouse_up(button, shift, x, y);
+        else
+            on_mouse_move(button, shift, x, y);
+    } else {
+        throw HostError(err::InvalidCall, "Unknown host call '" + std::string(call) + "'");
+    }
+}
+
+void UserControl::load_layout(std::string_view resource_id, std::string_view path) {
+    build_layout(*m_surface, resource_text(resource_id, path), resource_id);
+    // The layout's surface size is the control's designed size, in twips.
+    m_width_twips = m_surface->width();
+    m_height_twips = m_surface->height();
+}
+
+Element& UserControl::child(std::string_view display_name) {
+    Element* e = m_surface->find_path(display_name);
+    assert(e && "the layout has no element by that name");
+    if (!e) throw HostError(err::NoSuchElement, "No element '" + std::string(display_name) + "'");
+    return *e;
+}
+
+Object& UserControl::child_object(std::string_view display_name) {
+    Element& e = child(display_name);
+    assert(e.object() && "the element holds no object");
+    if (!e.object()) throw HostError(err::ObjectRequired);
+    return *e.object();
+}
+
+}  // namespace lustrin

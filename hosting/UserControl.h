@@ -1,0 +1,106 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "Element.h"
+#include "Object.h"
+#include "PropertyBag.h"
+
+namespace lustrin {
+
+// What a host offers a control that it has placed.
+class ControlSite {
+public:
+    virtual ~ControlSite() = default;
+    // The form that holds the control, reached late-bound by member name ("hwnd", "Height", ...).
+    virtual ObjectRef parent_form() = 0;
+    // A value that belongs in the property bag has changed; `key` is its bag key.
+    virtual void property_changed(std::string_view key) = 0;
+    // A new object of a registered class (error 429 when the ProgID is not registered).
+    virtual ObjectRef create_object(std::string_view progid) = 0;
+    // The element of the host that holds the control (its extender), if any.
+    virtual Element* extender() = 0;
+    // False while a designer hosts the control.
+    virtual bool user_mode() const { return true; }
+};
+
+// Receives the events of the elements of a tree (a click on an image, a key in a text box). The
+// root of a control's surface sends them to the control; a form's root to its host.
+class ElementEventSink {
+public:
+    virtual ~ElementEventSink() = default;
+    virtual void element_event(Element& element, std::string_view event, std::span<Variant> args) = 0;
+};
+
+// The base of every control: a surface with its designed child elements, the calls that the host
+// sends, and the way back to the host (its site). Handlers that a control does not override do
+// nothing.
+class UserControl : public Object, public ExtenderClient, public ElementEventSink {
+public:
+    UserControl();
+    ~UserControl() override;
+
+    Element& surface() override { return *m_surface; }
+    const Element& surface() const { return *m_surface; }
+    ControlSite* site() const { return m_site; }
+    void attach(ControlSite* site) { m_site = site; }
+
+    // The control's own size, in twips whatever its scale.
+    float width_twips() const { return m_width_twips; }
+    float height_twips() const { return m_height_twips; }
+    // Sets the control's own size, as the host does; sends Resize when it changed.
+    void set_size_twips(float width, float height);
+
+    // Calls from the host.
+    virtual void on_initialize() {}
+    virtual void on_read_properties(PropertyBag& bag) {}
+    virtual void on_write_properties(PropertyBag& bag) {}
+    virtual void on_resize() {}
+    virtual void on_show() {}
+    virtual void on_got_focus() {}
+    virtual void on_key_down(std::int16_t& key_code, std::int16_t& shift) {}
+    virtual void on_key_up(std::int16_t& key_code, std::int16_t& shift) {}
+    virtual void on_key_press(std::int16_t& key_ascii) {}
+    virtual void on_mouse_down(std::int16_t button, std::int16_t shift, float x, float y) {}
+    virtual void on_mouse_up(std::int16_t button, std::int16_t shift, float x, float y) {}
+    virtual void on_mouse_move(std::int16_t button, std::int16_t shift, float x, float y) {}
+    virtual void on_click() {}
+    virtual void on_dbl_click() {}
+
+    // Delivers a host call by its name ("Resize", "MouseUp", ...) with its arguments, as a
+    // host's event loop or an automation script does. Unknown names: error 5.
+    void deliver(std::string_view call, std::span<Variant> args);
+
+    // Events of the control's own elements and constituent controls. Default: ignored.
+    void element_event(Element& element, std::string_view event, std::span<Variant> args) override {}
+
+    void extender_resized(Element& extender) override;
+    // Takes the extender's size as the control's own without sending Resize; true if it changed.
+    bool adopt_size(const Element& extender);
+
+protected:
+    // Builds the surface's children from a layout (see Layout.h) embedded under `resource_id`.
+    void load_layout(std::string_view resource_id, std::string_view path);
+    // An element of the surface by display name ("grafico(3)"); a missing one is a programming
+    // error in the control, so this asserts.
+    Element& child(std::string_view display_name);
+    // The object inside a constituent element (a picture strip, a header control).
+    Object& child_object(std::string_view display_name);
+
+    void property_changed(std::string_view key) {
+        if (m_site) m_site->property_changed(key);
+    }
+    ObjectRef parent_form() const { return m_site ? m_site->parent_form() : nullptr; }
+
+private:
+    std::shared_ptr<Element> m_surface;
+    ControlSite* m_site = nullptr;
+    float m_width_twips = 0;
+    float m_height_twips = 0;
+};
+
+}  // namespace lustrin
