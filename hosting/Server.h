@@ -26,7 +26,7 @@ struct ServerClass {
     template <class T>
     static ServerClass of(const char* progid, const char* clsid, const char* class_name) {
         return ServerClass{progid, clsid, class_name, [] { return ObjectRef(std::make_shared<T>()); },
-                           [] -> const TypeInfo& { return T::static_type_info(); }};
+                           []() -> const TypeInfo& { return T::static_type_info(); }};
     }
 };
 

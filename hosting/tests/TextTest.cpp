@@ -1,0 +1,175 @@
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <optional>
+
+#include "hosting/HostError.h"
+#include "hosting/Text.h"
+
+namespace lustrin {
+namespace {
+
+template <class F>
+std::optional<int> error_of(F&& f) {
+    try {
+        f();
+    } catch (const HostError& e) {
+        return e.number();
+    }
+    return std::nullopt;
+}
+
+TEST(LeadingNumber, ReadsTheNumberAtTheStart) {
+    const std::pair<const char*, double> cases[] = {
+        // blanks anywhere
+        {" 1 2 3", 123},
+        {"1 .5", 1.5},
+        {"\t4\n2", 42},
+        {"  -  7", -7},
+        // signs
+        {"-", 0},
+        {"+5", 5},
+        {"-2.5", -2.5},
+        {"--5", 0},
+        {"+-5", 0},
+        // decimal point
+        {".5", 0.5},
+        {"-.25", -0.25},
+        {"5.", 5},
+        {".", 0},
+        {"1.5.6", 1.5},
+        // exponents, E or D, and letters that only look like one
+        {"1e3", 1000},
+        {"1E-2", 0.01},
+        {"1D2", 100},
+        {"2.5d+1", 25},
+        {"1e", 1},
+        {"1e+", 1},
+        {"1ex", 1},
+        {"1e 2", 100},
+        // hexadecimal and octal
+        {"&H10", 16},
+        {"&h1f", 31},
+        {"&HFFFF", -1},
+        {"&H8000", -32768},
+        {"&H7FFF", 32767},
+        {"&HFFFFF", 1048575},
+        {"&H0000FFFF", -1},
+        {"&HFFFFFFFF", -1},
+        {"&H80000000", -2147483648.0},
+        {"&H10G", 16},
+        {"&O17", 15},
+        {"&o177777", -1},
+        {"&O200000", 65536},
+        {"&O19", 1},
+        {"&H", 0},
+        {"&O", 0},
+        {"&", 0},
+        {"&X10", 0},
+        // no number
+        {"", 0},
+        {"abc", 0},
+        {"12abc", 12},
+        {"$5", 0},
+        {"1,5", 1},
+    };
+    for (const auto& [text, value] : cases) {
+        SCOPED_TRACE(testing::Message() << "text = \"" << text << "\"");
+        EXPECT_DOUBLE_EQ(leading_number(text), value);
+    }
+}
+
+TEST(LeadingNumber, TooLargeIsOverflowTooSmallIsZero) {
+    EXPECT_EQ(error_of([] { leading_number("1e400"); }), err::Overflow);
+    EXPECT_EQ(error_of([] { leading_number("-1D309"); }), err::Overflow);
+    EXPECT_EQ(error_of([] { leading_number("&H100000000"); }), err::Overflow);
+    EXPECT_EQ(error_of([] { leading_number("&O40000000000"); }), err::Overflow);
+    EXPECT_EQ(leading_number("1e-400"), 0.0);
+    EXPECT_EQ(leading_number("0.000001e-400"), 0.0);
+    EXPECT_EQ(leading_number("1e308"), 1e308);
+}
+
+TEST(NumberText, BlankOrMinusBeforeTheDigits) {
+    const std::pair<double, const char*> doubles[] = {
+        {50, " 50"},
+        {-34, "-34"},
+        {0, " 0"},
+        {-0.0, " 0"},
+        {2.5, " 2.5"},
+        {-2.5, "-2.5"},
+        {0.5, " .5"},
+        {-0.5, "-.5"},
+        {0.05, " .05"},
+        {100, " 100"},
+        {1.0 / 3, " .333333333333333"},
+        {-2.0 / 3, "-.666666666666667"},
+        {12345.678, " 12345.678"},
+        {1e20, " 1E+20"},
+        {-1e-5, "-1E-05"},
+    };
+    for (const auto& [value, text] : doubles) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(number_text(value), text);
+    }
+    const std::pair<std::int32_t, const char*> longs[] = {
+        {0, " 0"},
+        {7, " 7"},
+        {-1, "-1"},
+        {std::numeric_limits<std::int32_t>::max(), " 2147483647"},
+        {std::numeric_limits<std::int32_t>::min(), "-2147483648"},
+    };
+    for (const auto& [value, text] : longs) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(number_text(value), text);
+    }
+}
+
+TEST(Trim, RemovesSpacesOnly) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"  a b  ", "a b"}, {"a", "a"},         {"", ""},
+        {"    ", ""},       {"\tx\t", "\tx\t"}, {" \tx ", "\tx"},
+    };
+    for (const auto& [in, out] : cases) {
+        SCOPED_TRACE(in);
+        EXPECT_EQ(trim(in), out);
+    }
+}
+
+TEST(Rgb, PacksRedLowBlueHigh) {
+    EXPECT_EQ(rgb(0, 0, 0), 0);
+    EXPECT_EQ(rgb(255, 0, 0), 0x0000FF);
+    EXPECT_EQ(rgb(0, 255, 0), 0x00FF00);
+    EXPECT_EQ(rgb(0, 0, 255), 0xFF0000);
+    EXPECT_EQ(rgb(1, 2, 3), 0x030201);
+    EXPECT_EQ(rgb(255, 255, 255), 0xFFFFFF);
+}
+
+TEST(Rgb, PartOutsideByteIsInvalidCall) {
+    const int parts[][3] = {
+        {-1, 0, 0}, {256, 0, 0}, {0, -1, 0}, {0, 256, 0}, {0, 0, -1}, {0, 0, 256},
+    };
+    for (const auto& p : parts) {
+        SCOPED_TRACE(testing::Message() << p[0] << "," << p[1] << "," << p[2]);
+        EXPECT_EQ(error_of([&] { rgb(p[0], p[1], p[2]); }), err::InvalidCall);
+    }
+}
+
+TEST(CaseBlindNames, AsciiLettersOnly) {
+    EXPECT_EQ(ascii_lower("Value_MAX9"), "value_max9");
+    EXPECT_TRUE(equals_ignore_case("Value", "vALUE"));
+    EXPECT_TRUE(equals_ignore_case("", ""));
+    EXPECT_FALSE(equals_ignore_case("Value", "Valu"));
+    EXPECT_FALSE(equals_ignore_case("Value", "Valuf"));
+    // '@' and '`' sit next to the letters: a sloppy bit trick would fold them into them.
+    EXPECT_FALSE(equals_ignore_case("@", "`"));
+    // Non-ASCII bytes are compared as they are: U+00D1 and U+00F1 stay different.
+    EXPECT_FALSE(
+        equals_ignore_case("PESTA\xc3\x91"
+                           "A",
+                           "pesta\xc3\xb1"
+                           "a"));
+    EXPECT_EQ(ascii_lower("\xc3\x91"), "\xc3\x91");
+}
+
+}  // namespace
+}  // namespace lustrin
