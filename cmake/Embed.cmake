@@ -12,6 +12,7 @@ function(lustrin_embed target id)
     COMMAND ${CMAKE_COMMAND} -DOUT=${out} -DID=${id} -DBASE=${CMAKE_CURRENT_SOURCE_DIR}
             "-DFILES=${ARGN}" -P "${PROJECT_SOURCE_DIR}/cmake/EmbedFiles.cmake"
     DEPENDS ${inputs} "${PROJECT_SOURCE_DIR}/cmake/EmbedFiles.cmake"
-    COMMENT "Embedding resources of ${id}")
+    COMMENT "Embedding resources of ${id}"
+    VERBATIM)
   target_sources(${target} PRIVATE "${out}")
 endfunction()

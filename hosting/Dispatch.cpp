@@ -12,6 +12,10 @@ HostError no_such_call(const std::string& member, Call call) {
         case Call::Method:
             break;
     }
+    return not_supported(member);
+}
+
+HostError not_supported(const std::string& member) {
     return HostError(err::NotSupported,
                      HostError::standard_description(err::NotSupported) + ": '" + member + "'");
 }

@@ -73,6 +73,8 @@ struct VarTraits<Variant> {
 
 namespace detail {
 HostError no_such_call(const std::string& member, Call call);
+// Error 438 naming the member.
+HostError not_supported(const std::string& member);
 HostError wrong_argument_count(const std::string& member);
 }  // namespace detail
 
@@ -201,11 +203,16 @@ public:
                 break;
             case Call::Let:
             case Call::Set:
-                // Set is taken by object and picture members only; Let by every value member.
-                if (!e->let || args.empty()) break;
+                // A method is not assigned to; a member without a setter is read-only.
+                if (!e->let) {
+                    if (e->method) throw detail::not_supported(e->name);
+                    break;
+                }
+                // Set assigns a reference: object and picture members only (and Variant ones).
                 if (call == Call::Set && e->type != VarType::Object && e->type != VarType::Picture &&
                     e->type != VarType::Empty)
-                    break;
+                    throw detail::not_supported(e->name);
+                if (args.empty()) throw detail::wrong_argument_count(e->name);
                 return e->let(self, args);
             case Call::Method:
                 if (e->method) return e->method(self, args);

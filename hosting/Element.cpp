@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cassert>
+#include <charconv>
 
 #include "Dispatch.h"
 #include "HostError.h"
@@ -105,13 +106,11 @@ Element* Element::find(std::string_view name, int index) {
 Element* Element::find_path(std::string_view display_name) {
     const auto open = display_name.find('(');
     if (open == std::string_view::npos || display_name.back() != ')') return find(display_name);
-    const std::string inner(display_name.substr(open + 1, display_name.size() - open - 2));
-    int index = 0;
-    try {
-        index = std::stoi(inner);
-    } catch (...) {
-        return nullptr;
-    }
+    // Only "name(digits)": an index of -1 would find the plain element of that name.
+    const std::string_view inner = display_name.substr(open + 1, display_name.size() - open - 2);
+    int index = -1;
+    const auto [end, ec] = std::from_chars(inner.data(), inner.data() + inner.size(), index);
+    if (ec != std::errc() || end != inner.data() + inner.size() || index < 0) return nullptr;
     return find(display_name.substr(0, open), index);
 }
 
@@ -139,6 +138,7 @@ void Element::zorder(std::int16_t position) {
     auto& sib = m_parent->m_children;
     auto it = std::find_if(sib.begin(), sib.end(), [&](const auto& c) { return c.get() == this; });
     assert(it != sib.end());
+    const auto was_at = it - sib.begin();
     auto self = *it;
     sib.erase(it);
     const bool w = windowed();
@@ -151,8 +151,8 @@ void Element::zorder(std::int16_t position) {
         first = last = w ? std::find_if(sib.begin(), sib.end(), [](const auto& c) { return !c->windowed(); })
                          : sib.end();
     }
-    sib.insert(position == 0 ? first : last, self);
-    changed();
+    const auto now_at = sib.insert(position == 0 ? first : last, self) - sib.begin();
+    if (now_at != was_at) changed();
 }
 
 void Element::set_left(float v) {
@@ -168,28 +168,30 @@ void Element::set_top(float v) {
     changed();
 }
 void Element::set_width(float v) {
-    if (m_width == v) return;
-    if (v < 0) throw HostError(err::InvalidPropertyValue, "Invalid property value: a width is never negative");
-    changed(true);
-    m_width = v;
-    changed();
-    if (m_kind == ElementKind::Control)
-        if (auto* client = dynamic_cast<ExtenderClient*>(m_object.get())) client->extender_resized(*this);
+    move(m_left, m_top, v, m_height);
 }
 void Element::set_height(float v) {
-    if (m_height == v) return;
-    if (v < 0) throw HostError(err::InvalidPropertyValue, "Invalid property value: a height is never negative");
-    changed(true);
-    m_height = v;
-    changed();
-    if (m_kind == ElementKind::Control)
-        if (auto* client = dynamic_cast<ExtenderClient*>(m_object.get())) client->extender_resized(*this);
+    move(m_left, m_top, m_width, v);
 }
+// One change however many of the four values differ: one repaint, and one Resize for the
+// control inside an extender, which never sees a size that is half old and half new.
 void Element::move(float left, float top, float width, float height) {
-    set_left(left);
-    set_top(top);
-    set_width(width);
-    set_height(height);
+    const bool resized = width != m_width || height != m_height;
+    if (!resized && left == m_left && top == m_top) return;
+    if (width < 0)
+        throw HostError(err::InvalidPropertyValue, "Invalid property value: a width is never negative");
+    if (height < 0)
+        throw HostError(err::InvalidPropertyValue,
+                        "Invalid property value: a height is never negative");
+    changed(true);
+    m_left = left;
+    m_top = top;
+    m_width = width;
+    m_height = height;
+    changed();
+    if (resized && m_kind == ElementKind::Control)
+        if (auto* client = dynamic_cast<ExtenderClient*>(m_object.get()))
+            client->extender_resized(*this);
 }
 
 void Element::set_visible(bool v) {

@@ -59,10 +59,20 @@ private:
 
 }  // namespace
 
-// The site of one control placed on the form.
+// The site of one object placed on the form. It hands the object's events to the form's
+// observers for as long as the form lives: an object that outlives its form (a script keeps it)
+// no longer reaches it.
 class HostForm::Site : public ControlSite {
 public:
-    Site(HostForm& form, Element& extender) : m_form(form), m_extender(extender) {}
+    Site(HostForm& form, Element& extender, const ObjectRef& object)
+        : m_form(form), m_extender(extender), m_object(object) {
+        m_cookie = object->connect([this](Object&, const EventInfo& ev, std::span<Variant> args) {
+            for (auto* o : m_form.m_observers) o->control_event(m_form, m_extender, ev, args);
+        });
+    }
+    ~Site() override {
+        if (const ObjectRef object = m_object.lock()) object->disconnect(m_cookie);
+    }
     ObjectRef parent_form() override { return m_form.shared_from_this(); }
     void property_changed(std::string_view key) override {
         for (auto* o : m_form.m_observers) o->control_property_changed(m_form, m_extender, key);
@@ -73,6 +83,8 @@ public:
 private:
     HostForm& m_form;
     Element& m_extender;
+    std::weak_ptr<Object> m_object;
+    int m_cookie = 0;
 };
 
 HostForm::HostForm(std::string name)
@@ -152,15 +164,12 @@ Element& HostForm::add_control(ObjectRef object, std::string progid, const std::
     ext->move(at.left, at.top, at.width, at.height);
     ext->set_tag(at.tag);
     Element& e = m_client->add_child(ext);
+    m_sites.push_back(std::make_unique<Site>(*this, e, object));
     auto* uc = dynamic_cast<UserControl*>(object.get());
     if (uc) {
-        m_sites.push_back(std::make_unique<Site>(*this, e));
         uc->attach(m_sites.back().get());
         uc->surface().set_host(&e);
     }
-    object->connect([this, &e](Object&, const EventInfo& ev, std::span<Variant> args) {
-        for (auto* o : m_observers) o->control_event(*this, e, ev, args);
-    });
     e.set_object(std::move(object), std::move(progid));
     m_controls.push_back(&e);
     if (uc) {

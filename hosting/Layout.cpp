@@ -1,5 +1,7 @@
 #include "Layout.h"
 
+#include <charconv>
+#include <cstdint>
 #include <nlohmann/json.hpp>
 
 #include "HostError.h"
@@ -18,10 +20,22 @@ using nlohmann::json;
     throw HostError(err::InvalidPropertyValue, "Invalid layout: " + what);
 }
 
+// A colour is 32 bits whichever way it is written. In "&H...&" the closing '&' makes the number a
+// Long, so "&HFFFF&" is 65535 (where "&HFFFF" alone would be the Integer -1).
 std::int32_t colour(const json& v) {
-    if (v.is_number_integer()) return std::int32_t(v.get<std::int64_t>());
-    if (v.is_string()) return std::int32_t(std::int64_t(leading_number(v.get<std::string>())));
-    bad("a colour is a number or an \"&H...&\" text");
+    if (v.is_number_integer()) {
+        const auto n = v.get<std::int64_t>();
+        if (n >= INT32_MIN && n <= std::int64_t(UINT32_MAX)) return std::int32_t(std::uint32_t(n));
+    } else if (v.is_string()) {
+        const std::string& s = v.get_ref<const std::string&>();
+        if (s.size() > 3 && s[0] == '&' && (s[1] == 'H' || s[1] == 'h') && s.back() == '&') {
+            std::uint32_t n = 0;
+            const char* last = s.data() + s.size() - 1;
+            const auto [end, ec] = std::from_chars(s.data() + 2, last, n, 16);
+            if (ec == std::errc() && end == last) return std::int32_t(n);
+        }
+    }
+    bad("a colour is a 32-bit number or an \"&H00BBGGRR&\" text, not " + v.dump());
 }
 
 ScaleMode scale(const json& v) {
@@ -86,10 +100,21 @@ void build_children(Element& parent, const json& list, std::string_view id) {
     if (!list.is_array()) bad("\"children\" is a list");
     for (const json& c : list) {
         if (!c.contains("kind") || !c.contains("name")) bad("every element has a kind and a name");
-        const ElementKind kind = element_kind_from_name(c["kind"].get<std::string>());
+        const std::string kind_name = c["kind"].get<std::string>();
+        ElementKind kind;
+        try {
+            kind = element_kind_from_name(kind_name);
+        } catch (const HostError&) {
+            bad("unknown kind '" + kind_name + "'");
+        }
         if (kind == ElementKind::Surface || kind == ElementKind::Form)
             bad("a surface or form cannot be a child");
-        auto e = std::make_shared<Element>(kind, c["name"].get<std::string>(), c.value("index", -1));
+        const std::string name = c["name"].get<std::string>();
+        if (name.empty()) bad("an element of kind " + kind_name + " has an empty name");
+        const int index = c.value("index", -1);
+        if (c.contains("index") && (index < 0 || index > 32767))
+            bad("element '" + name + "' has index " + std::to_string(index) + ", not 0 to 32767");
+        auto e = std::make_shared<Element>(kind, name, index);
         Element& ref = parent.add_child(e);
         apply(ref, c, id);
         if (kind == ElementKind::Control) {
@@ -115,6 +140,7 @@ void build_layout(Element& root, std::string_view text, std::string_view resourc
     } catch (const json::exception& e) {
         bad(std::string("not JSON: ") + e.what());
     }
+    if (!doc.is_object()) bad("a layout is a JSON object");
     try {
         if (doc.contains("surface")) apply(root, doc["surface"], resource_id);
         if (doc.contains("children")) build_children(root, doc["children"], resource_id);

@@ -27,16 +27,21 @@ int digit_value(char c, int radix) {
 
 // Hexadecimal or octal digits up to the first other character. A value that fits in 16 bits is
 // an Integer and one that fits in 32 bits a Long; each wraps to negative from its top bit
-// ("&HFFFF" is -1, "&HFFFFFFFF" is -1, "&H10000" is 65536). Beyond 32 bits: error 6.
+// ("&HFFFF" is -1, "&HFFFFFFFF" is -1, "&H10000" is 65536). A closing "&" marks a Long, so
+// "&HFFFF&" is 65535. Beyond 32 bits: error 6.
 double radix_number(std::string_view digits, int radix) {
     std::uint64_t value = 0;
+    std::size_t used = 0;
     for (const char c : digits) {
         const int d = digit_value(c, radix);
         if (d < 0) break;
         value = value * radix + d;
+        ++used;
         if (value > 0xFFFFFFFFu) throw HostError(err::Overflow);
     }
-    if (value <= 0xFFFFu) return static_cast<std::int16_t>(static_cast<std::uint16_t>(value));
+    const bool long_suffix = used < digits.size() && digits[used] == '&';
+    if (value <= 0xFFFFu && !long_suffix)
+        return static_cast<std::int16_t>(static_cast<std::uint16_t>(value));
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
 }
 

@@ -17,7 +17,8 @@ std::string number_text(std::int32_t value);
 // (E or D, with an optional sign), or a hexadecimal number after "&H", or an octal one after
 // "&O"; reading stops at the first other character; a text without a leading number gives 0.
 // Hexadecimal and octal numbers are 16-bit when they fit in four (six) digits and 32-bit
-// otherwise, and wrap to negative as the runtime's do ("&HFFFF" is -1).
+// otherwise, and wrap to negative as the runtime's do ("&HFFFF" is -1); a closing "&" makes a
+// Long ("&HFFFF&" is 65535).
 double leading_number(std::string_view text);
 
 // Removes leading and trailing blanks (spaces only, as the runtime's Trim does).

@@ -22,8 +22,8 @@ void UserControl::set_size_twips(float width, float height) {
         // extender_resized, which sends Resize.
         const Element* container = ext->parent();
         const bool px = container && container->scale_mode() == ScaleMode::Pixels;
-        ext->set_width(px ? width / services().twips_per_pixel_x() : width);
-        ext->set_height(px ? height / services().twips_per_pixel_y() : height);
+        ext->move(ext->left(), ext->top(), px ? width / services().twips_per_pixel_x() : width,
+                  px ? height / services().twips_per_pixel_y() : height);
         return;
     }
     if (width == m_width_twips && height == m_height_twips) return;

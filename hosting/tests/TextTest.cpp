@@ -51,6 +51,8 @@ TEST(LeadingNumber, ReadsTheNumberAtTheStart) {
         {"&H10", 16},
         {"&h1f", 31},
         {"&HFFFF", -1},
+        {"&HFFFF&", 65535},  // a closing & reads the digits as a Long
+        {"&H8000&H", 32768},
         {"&H8000", -32768},
         {"&H7FFF", 32767},
         {"&HFFFFF", 1048575},

@@ -1,0 +1,318 @@
+// Late binding through a Dispatch<T> table: names, DISPIDs, the calls each member takes, the
+// conversions at the boundary, by-reference arguments and events raised by number.
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "hosting/Dispatch.h"
+#include "hosting/HostError.h"
+#include "hosting/Object.h"
+#include "hosting/Picture.h"
+#include "hosting/Text.h"
+
+namespace lustrin {
+namespace {
+
+// A small class with one member of every shape that a table can bind.
+class Gauge : public Object {
+public:
+    enum : DispId {
+        kValue = 0,
+        kCaption = 3,
+        kStep = 2,
+        kPicture = 4,
+        kBuddy = 5,
+        kSerial = 6,
+        kSecret = 7,
+        kEnabled = 8,
+        kSwap = 9,
+        kAdd = 10,
+        kFar = 0x60030001
+    };
+    enum : DispId { kChanging = 1, kDone = 2 };
+
+    static const Dispatch<Gauge>& table() {
+        static const Dispatch<Gauge> t =
+            Dispatch<Gauge>("_Gauge", "__Gauge")
+                .property("Value", kValue, &Gauge::value, &Gauge::set_value)
+                .property("Caption", kCaption, &Gauge::caption, &Gauge::set_caption)
+                .property("Step", kStep, &Gauge::step, &Gauge::set_step)
+                .property("Picture", kPicture, &Gauge::picture, &Gauge::set_picture)
+                .property("Buddy", kBuddy, &Gauge::buddy, &Gauge::set_buddy)
+                .property_get("Serial", kSerial, &Gauge::serial)
+                .property_let("Secret", kSecret, &Gauge::set_secret)
+                .field("Enabled", kEnabled, &Gauge::enabled)
+                .method("Swap", kSwap, &Gauge::swap, {"A", "B"})
+                .method("Add", kAdd, &Gauge::add)
+                .property("Far", kFar, &Gauge::value, &Gauge::set_value)
+                .event("Changing", kChanging,
+                       {{"NewValue", VarType::Long, false}, {"Cancel", VarType::Boolean, true}})
+                .event("Done", kDone);
+        return t;
+    }
+    const TypeInfo& type_info() const override { return table().type_info(); }
+    Variant invoke(DispId id, Call call, std::span<Variant> args) override {
+        return table().invoke(*this, id, call, args);
+    }
+    using Object::invoke;
+
+    std::int32_t value() const { return m_value; }
+    void set_value(std::int32_t v) { m_value = v; }
+    std::string caption() const { return m_caption; }
+    void set_caption(const std::string& c) { m_caption = c; }
+    std::int16_t step() const { return m_step; }
+    void set_step(std::int16_t s) { m_step = s; }
+    PictureRef picture() const { return m_picture; }
+    void set_picture(PictureRef p) { m_picture = std::move(p); }
+    ObjectRef buddy() const { return m_buddy; }
+    void set_buddy(ObjectRef b) { m_buddy = std::move(b); }
+    std::int32_t serial() const { return 77; }
+    void set_secret(const std::string& s) { secret = s; }
+    void swap(std::int16_t& a, std::int16_t& b) { std::swap(a, b); }
+    std::int32_t add(std::int32_t a, std::int32_t b) { return a + b; }
+
+    // Raises Changing; true when a handler cancelled the change.
+    bool fire_changing(std::int32_t new_value) {
+        Variant args[] = {Variant(new_value), Variant(False)};
+        raise_event(kChanging, args);
+        return bool(args[1].to_boolean());
+    }
+    void fire_done() { raise_event(kDone, {}); }
+
+    VBool enabled = True;
+    std::string secret;
+
+private:
+    std::int32_t m_value = 0;
+    std::string m_caption;
+    std::int16_t m_step = 1;
+    PictureRef m_picture;
+    ObjectRef m_buddy;
+};
+
+struct Outcome {
+    Variant result;
+    std::optional<HostError> error;
+};
+
+Outcome call(Object& o, std::string_view name, Call how, std::vector<Variant> args = {}) {
+    try {
+        return {o.invoke(name, how, args), std::nullopt};
+    } catch (const HostError& e) {
+        return {Variant(), e};
+    }
+}
+
+TEST(Dispatch, LetThenGetByNameOfAnyCaseConvertsToTheMemberType) {
+    struct Case {
+        const char* let_name;
+        Variant value;
+        const char* get_name;
+        Variant expected;
+    };
+    const Case cases[] = {
+        {"vAlUe", Variant("123"), "VALUE", Variant(std::int32_t(123))},
+        {"value", Variant(2.5), "Value", Variant(std::int32_t(2))},  // ties to even
+        {"STEP", Variant(3.5), "step", Variant(std::int16_t(4))},
+        {"caption", Variant(std::int16_t(-5)), "CAPTION", Variant("-5")},
+        {"Enabled", Variant(std::int16_t(0)), "enabled", Variant(False)},
+        {"eNaBlEd", Variant("True"), "Enabled", Variant(True)},
+        {"far", Variant(std::int32_t(9)), "Value",
+         Variant(std::int32_t(9))},  // a DISPID past the direct table
+    };
+    for (const auto& c : cases) {
+        Gauge g;
+        const Outcome let = call(g, c.let_name, Call::Let, {c.value});
+        ASSERT_FALSE(let.error) << c.let_name << ": " << let.error->what();
+        const Outcome got = call(g, c.get_name, Call::Get);
+        ASSERT_FALSE(got.error) << c.get_name << ": " << got.error->what();
+        EXPECT_EQ(got.result, c.expected)
+            << c.let_name << " then " << c.get_name << " gave " << variant_literal(got.result);
+    }
+    Gauge g;  // write-only: only the effect can be seen
+    g.let("SECRET", Variant(std::int16_t(12)));
+    EXPECT_EQ(g.secret, "12");
+}
+
+TEST(Dispatch, CallsThatAMemberDoesNotTakeFailWithTheRuntimesErrors) {
+    struct Case {
+        const char* name;
+        Call how;
+        std::vector<Variant> args;
+        int error;
+        const char* description_has;
+    };
+    auto picture = std::make_shared<const Picture>(1, 1, 0xFF000000u);
+    const Case cases[] = {
+        {"Nonesuch", Call::Get, {}, err::NotSupported, "Nonesuch"},
+        {"nOnEsUcH", Call::Let, {Variant(1)}, err::NotSupported, "nOnEsUcH"},
+        {"Frobnicate", Call::Method, {}, err::NotSupported, "Frobnicate"},
+        {"Value", Call::Let, {Variant("abc")}, err::TypeMismatch, ""},
+        {"Value", Call::Let, {Variant(picture)}, err::TypeMismatch, ""},
+        {"Step", Call::Let, {Variant(std::int32_t(70000))}, err::Overflow, ""},
+        {"Step", Call::Let, {Variant("-32769")}, err::Overflow, ""},
+        {"Value", Call::Let, {Variant(3e10)}, err::Overflow, ""},
+        {"Secret", Call::Get, {}, 394, "Secret"},
+        {"Serial", Call::Let, {Variant(1)}, 383, "Serial"},
+        {"Value", Call::Let, {}, 450, "Value"},
+        {"Add", Call::Method, {Variant(1)}, 450, "Add"},
+        {"Swap", Call::Method, {Variant(1), Variant(2), Variant(3)}, 450, "Swap"},
+        {"Add", Call::Let, {Variant(1)}, err::NotSupported, "Add"},
+        // Set assigns a reference: only object and picture members take it.
+        {"Value", Call::Set, {Variant(std::int32_t(1))}, err::NotSupported, "Value"},
+        {"Caption", Call::Set, {Variant("x")}, err::NotSupported, "Caption"},
+        {"Picture", Call::Set, {Variant(std::int32_t(1))}, err::TypeMismatch, ""},
+        {"Buddy", Call::Set, {Variant("x")}, err::ObjectRequired, ""},
+    };
+    for (const auto& c : cases) {
+        Gauge g;
+        const Outcome o = call(g, c.name, c.how, c.args);
+        ASSERT_TRUE(o.error) << c.name << " call " << int(c.how) << " did not fail";
+        EXPECT_EQ(o.error->number(), c.error) << c.name << ": " << o.error->what();
+        EXPECT_NE(o.error->description().find(c.description_has), std::string::npos)
+            << c.name << ": " << o.error->description();
+    }
+}
+
+TEST(Dispatch, SetAndLetOfObjectAndPictureMembersKeepTheReference) {
+    Gauge g;
+    auto picture = std::make_shared<const Picture>(2, 2, 0xFF112233u);
+    auto buddy = std::make_shared<Gauge>();
+    g.set("picture", Variant(picture));
+    g.set("BUDDY", Variant(buddy));
+    EXPECT_EQ(g.get("Picture").to_picture(), picture);
+    EXPECT_EQ(g.get("Buddy").to_object(), buddy);
+    // Let of a picture member stores the same reference; Let of Empty clears it.
+    auto other = std::make_shared<const Picture>(1, 1, 0u);
+    g.let("Picture", Variant(other));
+    EXPECT_EQ(g.picture(), other);
+    g.let("Picture", Variant());
+    EXPECT_EQ(g.picture(), nullptr);
+}
+
+TEST(Dispatch, ByReferenceArgumentsAreWrittenBackAndByValueOnesAreNot) {
+    Gauge g;
+    std::vector<Variant> swap_args = {Variant(std::int16_t(3)), Variant("8")};
+    g.call("sWaP", swap_args);
+    EXPECT_EQ(swap_args[0], Variant(std::int16_t(8)));
+    EXPECT_EQ(swap_args[1], Variant(std::int16_t(3)));
+
+    std::vector<Variant> add_args = {Variant("2"), Variant(2.5)};
+    EXPECT_EQ(g.call("Add", add_args), Variant(std::int32_t(4)));
+    EXPECT_EQ(add_args[0], Variant("2"));
+    EXPECT_EQ(add_args[1], Variant(2.5));
+
+    // A conversion that fails leaves the caller's arguments and the object as they were.
+    std::vector<Variant> bad = {Variant(std::int16_t(1)), Variant("x")};
+    EXPECT_THROW(g.call("Swap", bad), HostError);
+    EXPECT_EQ(bad[0], Variant(std::int16_t(1)));
+}
+
+TEST(Dispatch, DispidsAndNamesFindTheSameMembersInSlotOrder) {
+    const TypeInfo& info = Gauge::table().type_info();
+    EXPECT_EQ(info.name(), "_Gauge");
+    EXPECT_EQ(info.event_interface(), "__Gauge");
+    std::vector<std::string> slots;
+    for (const MemberInfo& m : info.members()) {
+        slots.push_back(m.name);
+        EXPECT_EQ(info.find(m.dispid), &m) << m.name;
+        EXPECT_EQ(info.find(m.name), &m) << m.name;
+        EXPECT_EQ(info.find(ascii_lower(m.name)), &m) << m.name;
+        EXPECT_EQ(info.dispid_of(m.name), m.dispid) << m.name;
+    }
+    const std::vector<std::string> declared = {"Value", "Caption", "Step",   "Picture",
+                                               "Buddy", "Serial",  "Secret", "Enabled",
+                                               "Swap",  "Add",     "Far"};
+    EXPECT_EQ(slots, declared);
+    EXPECT_EQ(info.find(DispId(99)), nullptr);
+    EXPECT_EQ(info.find("Valu"), nullptr);
+    EXPECT_EQ(info.find("Values"), nullptr);
+
+    // What hosts read from the type information.
+    struct Access {
+        const char* name;
+        bool get, let, set;
+        VarType type;
+    };
+    const Access access[] = {
+        {"Value", true, true, false, VarType::Long},
+        {"Step", true, true, false, VarType::Integer},
+        {"Picture", true, true, true, VarType::Picture},
+        {"Buddy", true, true, true, VarType::Object},
+        {"Serial", true, false, false, VarType::Long},
+        {"Secret", false, true, false, VarType::String},
+        {"Enabled", true, true, false, VarType::Boolean},
+        {"Add", true, false, false, VarType::Long},
+    };
+    for (const auto& a : access) {
+        const MemberInfo* m = info.find(a.name);
+        ASSERT_NE(m, nullptr) << a.name;
+        EXPECT_EQ(m->can_get, a.get) << a.name;
+        EXPECT_EQ(m->can_let, a.let) << a.name;
+        EXPECT_EQ(m->can_set, a.set) << a.name;
+        EXPECT_EQ(m->type, a.type) << a.name;
+    }
+    const MemberInfo* swap = info.find("swap");
+    ASSERT_EQ(swap->params.size(), 2u);
+    EXPECT_EQ(swap->params[0].name, "A");
+    EXPECT_TRUE(swap->params[0].by_ref);
+    EXPECT_EQ(swap->params[1].type, VarType::Integer);
+    EXPECT_FALSE(info.find("Add")->params[0].by_ref);
+
+    Gauge g;
+    Variant v(std::int32_t(5));
+    g.invoke(Gauge::kFar, Call::Let, std::span<Variant>(&v, 1));
+    EXPECT_EQ(g.invoke(Gauge::kValue, Call::Get, {}), v);
+    try {
+        g.invoke(DispId(99), Call::Get, {});
+        ADD_FAILURE() << "DISPID 99 answered";
+    } catch (const HostError& e) {
+        EXPECT_EQ(e.number(), err::NotSupported);
+    }
+}
+
+TEST(DispatchEvents, RaisedByNumberToHandlersInOrderWhichChangeByReferenceArguments) {
+    const TypeInfo& info = Gauge::table().type_info();
+    ASSERT_NE(info.find_event("cHANGING"), nullptr);
+    EXPECT_EQ(info.find_event("changing")->dispid, Gauge::kChanging);
+    EXPECT_EQ(info.find_event(Gauge::kDone)->name, "Done");
+
+    Gauge g;
+    std::vector<std::string> heard;
+    const int first = g.connect([&](Object& source, const EventInfo& ev, std::span<Variant> args) {
+        EXPECT_EQ(&source, &g);
+        std::string line = "first " + ev.name;
+        for (const Variant& a : args) line += " " + variant_literal(a);
+        heard.push_back(line);
+    });
+    const int second = g.connect([&](Object&, const EventInfo& ev, std::span<Variant> args) {
+        heard.push_back("second " + ev.name);
+        if (ev.dispid == Gauge::kChanging && args[0].to_long() > 100) args[1] = Variant(True);
+    });
+    EXPECT_TRUE(g.has_event_handlers());
+
+    EXPECT_FALSE(g.fire_changing(50));
+    EXPECT_TRUE(g.fire_changing(150));
+    g.fire_done();
+    const std::vector<std::string> expected = {
+        "first Changing 50 false", "second Changing", "first Changing 150 false",
+        "second Changing",         "first Done",      "second Done"};
+    EXPECT_EQ(heard, expected);
+
+    heard.clear();
+    g.disconnect(second);
+    EXPECT_FALSE(g.fire_changing(150));  // the handler that cancelled is gone
+    EXPECT_EQ(heard, std::vector<std::string>{"first Changing 150 false"});
+    g.disconnect(first);
+    g.disconnect(first);  // twice is harmless
+    EXPECT_FALSE(g.has_event_handlers());
+    heard.clear();
+    g.fire_done();
+    EXPECT_TRUE(heard.empty());
+}
+
+}  // namespace
+}  // namespace lustrin

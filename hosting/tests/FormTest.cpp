@@ -1,0 +1,446 @@
+// The host form and what it offers its controls: members by name, the controls collection,
+// unloading, the lifecycle of a placed control, sizes in both scales, host calls, events, and the
+// property bag that persists a control.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "FakeServices.h"
+#include "hosting/Dispatch.h"
+#include "hosting/HostError.h"
+#include "hosting/HostForm.h"
+#include "hosting/PictureClip.h"
+#include "hosting/PropertyBag.h"
+#include "hosting/Registry.h"
+#include "hosting/UserControl.h"
+
+namespace lustrin {
+namespace {
+
+template <class F>
+std::optional<HostError> error_of(F&& f) {
+    try {
+        f();
+    } catch (const HostError& e) {
+        return e;
+    }
+    return std::nullopt;
+}
+
+std::string twips(float v) {
+    return std::to_string(int(v));
+}
+
+// A control that records every call the host makes, with what it could see at the time.
+class Recorder : public UserControl {
+public:
+    enum : DispId { kChanged = 1 };
+    static const Dispatch<Recorder>& table() {
+        static const Dispatch<Recorder> t =
+            Dispatch<Recorder>("_Recorder", "__Recorder")
+                .field("Max", 1, &Recorder::max)
+                .event("Changed", kChanged, {{"Value", VarType::Long, true}});
+        return t;
+    }
+    const TypeInfo& type_info() const override { return table().type_info(); }
+    Variant invoke(DispId id, Call call, std::span<Variant> args) override {
+        return table().invoke(*this, id, call, args);
+    }
+    using Object::invoke;
+
+    void on_initialize() override { calls.push_back("Initialize"); }
+    void on_read_properties(PropertyBag& bag) override {
+        max = bag.read("Max", Variant(std::int32_t(100))).to_long();
+        calls.push_back("ReadProperties Max=" + std::to_string(max));
+    }
+    void on_write_properties(PropertyBag& bag) override {
+        bag.write("Max", Variant(max), Variant(std::int32_t(100)));
+    }
+    void on_resize() override {
+        calls.push_back("Resize " + twips(width_twips()) + "x" + twips(height_twips()));
+    }
+    void on_show() override { calls.push_back("Show"); }
+    void on_click() override { calls.push_back("Click"); }
+    void on_key_press(std::int16_t& key_ascii) override {
+        calls.push_back("KeyPress " + std::to_string(key_ascii));
+        if (key_ascii >= 'a' && key_ascii <= 'z') key_ascii = std::int16_t(key_ascii - 32);
+    }
+    void on_key_down(std::int16_t& key_code, std::int16_t& shift) override {
+        calls.push_back("KeyDown " + std::to_string(key_code) + " " + std::to_string(shift));
+        key_code = 0;
+    }
+    void on_mouse_up(std::int16_t button, std::int16_t shift, float x, float y) override {
+        calls.push_back("MouseUp " + std::to_string(button) + " " + std::to_string(shift) + " " +
+                        twips(x) + " " + twips(y));
+    }
+
+    std::int32_t fire_changed(std::int32_t value) {
+        Variant arg(value);
+        raise_event(kChanged, std::span<Variant>(&arg, 1));
+        return arg.to_long();
+    }
+    void tell_changed(std::string_view key) { property_changed(key); }
+    ObjectRef form() const { return parent_form(); }
+
+    std::int32_t max = 100;
+    std::vector<std::string> calls;
+};
+
+class CountingFormObserver : public FormObserver {
+public:
+    void form_unloaded(HostForm& form) override { ++unloads; }
+    void form_geometry_changed(HostForm& form) override { ++geometry; }
+    void control_property_changed(HostForm& form, Element& control, std::string_view key) override {
+        heard.push_back("changed " + control.name() + "." + std::string(key));
+    }
+    void control_event(HostForm& form, Element& control, const EventInfo& event,
+                       std::span<Variant> args) override {
+        heard.push_back("event " + control.name() + "." + event.name + "(" +
+                        variant_literal(args[0]) + ")");
+        args[0] = Variant(std::int32_t(args[0].to_long() * 2));
+    }
+    int unloads = 0;
+    int geometry = 0;
+    std::vector<std::string> heard;
+};
+
+TEST(HostForm, AnswersItsMembersByNameAndIsFoundByItsWindowHandle) {
+    auto form = std::make_shared<HostForm>("Form1");
+    auto other = std::make_shared<HostForm>("Form2");
+    CountingFormObserver observer;
+    form->add_observer(&observer);
+
+    const std::int32_t hwnd = form->get("HWND").to_long();
+    EXPECT_EQ(hwnd, form->hwnd());
+    EXPECT_EQ(form->get("hDC").to_long(), form->hdc());
+    EXPECT_NE(hwnd, form->hdc());
+    EXPECT_NE(hwnd, other->hwnd());
+    EXPECT_EQ(HostForm::from_handle(hwnd), form.get());
+    EXPECT_EQ(HostForm::from_handle(other->hwnd()), other.get());
+    EXPECT_EQ(HostForm::from_handle(form->hdc()), nullptr);
+    EXPECT_EQ(HostForm::from_handle(0), nullptr);
+
+    form->let("top", Variant(std::int16_t(120)));
+    form->let("Height", Variant("2000"));
+    form->let("WIDTH", Variant(3000.0));
+    EXPECT_EQ(form->get("Top"), Variant(120.0f));
+    EXPECT_EQ(form->get("height"), Variant(2000.0f));
+    EXPECT_EQ(form->width(), 3000);
+    EXPECT_EQ(form->client().width(), 3000);
+    EXPECT_EQ(form->client().height(), 2000);
+    EXPECT_EQ(observer.geometry, 3);
+    form->let("Top", Variant(std::int16_t(120)));
+    EXPECT_EQ(observer.geometry, 3) << "the same value again changed the geometry";
+
+    const auto read_only = error_of([&] { form->let("hwnd", Variant(std::int32_t(1))); });
+    ASSERT_TRUE(read_only);
+    EXPECT_EQ(read_only->number(), 383);
+    const auto negative = error_of([&] { form->let("Width", Variant(std::int16_t(-1))); });
+    ASSERT_TRUE(negative);
+    EXPECT_EQ(negative->number(), err::InvalidPropertyValue);
+
+    form->unload();
+    EXPECT_EQ(HostForm::from_handle(hwnd), nullptr);
+    EXPECT_EQ(HostForm::from_handle(other->hwnd()), other.get());
+}
+
+TEST(HostForm, ControlsCollectionCountsItemsInOrderWithTheirTagsAndZOrder) {
+    auto form = std::make_shared<HostForm>("Form1");
+    form->add_element(ElementKind::Label, "Label1", {0, 0, 100, 100, "first"});
+    form->add_control(std::make_shared<PictureClip>(), PictureClip::ProgId, "Clip1",
+                      {0, 0, 0, 0, "strip"});
+    form->add_element(ElementKind::PictureBox, "Picture1", {0, 0, 100, 100, ""});
+    form->add_element(ElementKind::Frame, "Frame1", {0, 0, 100, 100, "last"});
+
+    const ObjectRef controls = form->get("Controls").to_object();
+    EXPECT_EQ(controls->get("count"), Variant(std::int32_t(4)));
+    std::vector<std::string> names, tags;
+    for (std::int32_t i = 0; i < 4; ++i) {
+        std::vector<Variant> at = {Variant(i)};
+        const ObjectRef item = controls->call("Item", at).to_object();
+        names.push_back(item->get("Name").to_string());
+        tags.push_back(item->get("tag").to_string());
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"Label1", "Clip1", "Picture1", "Frame1"}));
+    EXPECT_EQ(tags, (std::vector<std::string>{"first", "strip", "", "last"}));
+
+    // The default member is Item, by index or by name.
+    std::vector<Variant> by_name = {Variant("frame1")};
+    const ObjectRef frame = controls->invoke(DispIdValue, Call::Get, by_name).to_object();
+    EXPECT_EQ(frame.get(), form->control("Frame1"));
+    std::vector<Variant> past_end = {Variant(std::int16_t(4))};
+    const auto e = error_of([&] { controls->call("Item", past_end); });
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->number(), err::SubscriptOutOfRange);
+
+    EXPECT_EQ(form->client().stack(),
+              (std::vector<std::string>{"Clip1", "Picture1", "Frame1", "Label1"}));
+    std::vector<Variant> bottom = {Variant(std::int16_t(1))};
+    std::vector<Variant> clip_at = {Variant(std::int16_t(1))};
+    controls->call("Item", clip_at).to_object()->call("ZOrder", bottom);
+    frame->call("ZOrder");
+    EXPECT_EQ(form->client().stack(),
+              (std::vector<std::string>{"Frame1", "Picture1", "Clip1", "Label1"}));
+}
+
+TEST(HostForm, UnloadTellsEachObserverOnce) {
+    auto form = std::make_shared<HostForm>("Form1");
+    CountingFormObserver a, b;
+    form->add_observer(&a);
+    form->add_observer(&b);
+    form->call("Unload");
+    form->unload();
+    form->call("unload");
+    EXPECT_TRUE(form->unloaded());
+    EXPECT_EQ(a.unloads, 1);
+    EXPECT_EQ(b.unloads, 1);
+}
+
+TEST(HostForm, PlacingAControlSendsInitializeReadPropertiesResizeAndShowInThatOrder) {
+    struct Case {
+        bool with_bag;
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {
+        {false, {"Initialize", "Resize 1200x600", "Show"}},
+        {true, {"Initialize", "ReadProperties Max=250", "Resize 1200x600", "Show"}},
+    };
+    for (const auto& c : cases) {
+        test::WithFakeServices services;
+        auto form = std::make_shared<HostForm>("Form1");
+        auto rec = std::make_shared<Recorder>();
+        PropertyBag bag;
+        bag.write("max", Variant("250"));
+        Element& ext = form->add_control(rec, "Test.Recorder", "Rec1", {30, 40, 1200, 600, "t"},
+                                         c.with_bag ? &bag : nullptr);
+        EXPECT_EQ(rec->calls, c.calls) << "with bag " << c.with_bag;
+        EXPECT_EQ(ext.object(), rec);
+        EXPECT_EQ(ext.left(), 30);
+        EXPECT_EQ(rec->surface().width(), 1200);
+        EXPECT_EQ(rec->form(), form);
+        EXPECT_EQ(rec->site()->extender(), &ext);
+        const auto twice = error_of([&] { form->add_element(ElementKind::Label, "rec1", {}); });
+        ASSERT_TRUE(twice);
+        EXPECT_EQ(twice->number(), err::InvalidCall);
+    }
+}
+
+TEST(HostForm, AControlResizingItselfSendsOneResizeWithTheNewSize) {
+    test::WithFakeServices services;
+    auto form = std::make_shared<HostForm>("Form1");
+    auto rec = std::make_shared<Recorder>();
+    Element& ext = form->add_control(rec, "Test.Recorder", "Rec1", {0, 0, 1200, 600, ""});
+    rec->calls.clear();
+
+    rec->set_size_twips(2400, 900);
+    EXPECT_EQ(rec->calls, std::vector<std::string>{"Resize 2400x900"});
+    EXPECT_EQ(ext.width(), 2400);
+    EXPECT_EQ(ext.height(), 900);
+    rec->set_size_twips(2400, 900);
+    EXPECT_EQ(rec->calls.size(), 1u) << "the same size sent Resize again";
+
+    // The host resizing the extender is a Resize too, one a change.
+    rec->calls.clear();
+    ext.let("Width", Variant(std::int16_t(1500)));
+    ext.move(0, 0, 1500, 900);
+    EXPECT_EQ(rec->calls, std::vector<std::string>{"Resize 1500x900"});
+}
+
+// A site whose extender sits in a container of pixels, as a control inside another one does.
+class PixelSite : public ControlSite {
+public:
+    explicit PixelSite(Element& extender) : m_extender(extender) {}
+    ObjectRef parent_form() override { return nullptr; }
+    void property_changed(std::string_view) override {}
+    ObjectRef create_object(std::string_view progid) override {
+        return lustrin::create_object(progid);
+    }
+    Element* extender() override { return &m_extender; }
+
+private:
+    Element& m_extender;
+};
+
+TEST(UserControlSize, AnExtenderInAPixelContainerIsConvertedToAndFromTwips) {
+    test::WithFakeServices services;
+    services.fake.tpp_y = 12;
+    auto box = std::make_shared<Element>(ElementKind::PictureBox, "box");
+    box->set_scale_mode(ScaleMode::Pixels);
+    Element& ext = box->add_child(std::make_shared<Element>(ElementKind::Control, "Rec1"));
+    ext.move(0, 0, 40, 10);
+    auto rec = std::make_shared<Recorder>();
+    ext.set_object(rec, "Test.Recorder");
+    PixelSite site(ext);
+    rec->attach(&site);
+
+    EXPECT_TRUE(rec->adopt_size(ext));
+    EXPECT_FALSE(rec->adopt_size(ext));  // nothing new
+    EXPECT_EQ(rec->width_twips(), 600);
+    EXPECT_EQ(rec->height_twips(), 120);
+    EXPECT_EQ(rec->surface().width(), 600);
+    EXPECT_TRUE(rec->calls.empty()) << "adopting a size sent " << rec->calls.front();
+
+    rec->set_size_twips(300, 240);
+    EXPECT_EQ(ext.width(), 20);
+    EXPECT_EQ(ext.height(), 20);
+    EXPECT_EQ(rec->calls, std::vector<std::string>{"Resize 300x240"});
+    rec->attach(nullptr);
+}
+
+TEST(UserControlSize, WithoutASiteTheControlKeepsItsOwnSize) {
+    test::WithFakeServices services;
+    Recorder rec;
+    rec.set_size_twips(900, 450);
+    rec.set_size_twips(900, 450);
+    EXPECT_EQ(rec.calls, std::vector<std::string>{"Resize 900x450"});
+    EXPECT_EQ(rec.surface().height(), 450);
+}
+
+TEST(UserControlDeliver, HostCallsByNameReachTheHandlersAndByReferenceArgumentsComeBack) {
+    struct Case {
+        const char* call;
+        std::vector<Variant> args;
+        std::vector<std::string> calls;
+        std::vector<Variant> args_after;
+        int error;
+    };
+    const Case cases[] = {
+        {"click", {}, {"Click"}, {}, 0},
+        {"KeyPress",
+         {Variant(std::int16_t('q'))},
+         {"KeyPress 113"},
+         {Variant(std::int16_t('Q'))},
+         0},
+        {"KEYDOWN",
+         {Variant(std::int16_t(37)), Variant(std::int16_t(1))},
+         {"KeyDown 37 1"},
+         {Variant(std::int16_t(0)), Variant(std::int16_t(1))},
+         0},
+        {"MouseUp",
+         {Variant(std::int16_t(1)), Variant(std::int16_t(0)), Variant(150.0f), Variant("30")},
+         {"MouseUp 1 0 150 30"},
+         {},
+         0},
+        {"Show", {}, {"Show"}, {}, 0},
+        {"Explode", {}, {}, {}, err::InvalidCall},
+        {"Click", {Variant(1)}, {}, {}, 450},
+        {"MouseUp", {Variant(1)}, {}, {}, 450},
+        {"KeyPress", {Variant("x")}, {}, {}, err::TypeMismatch},
+    };
+    for (const auto& c : cases) {
+        Recorder rec;
+        std::vector<Variant> args = c.args;
+        const auto e = error_of([&] { rec.deliver(c.call, args); });
+        EXPECT_EQ(e ? e->number() : 0, c.error) << c.call;
+        EXPECT_EQ(rec.calls, c.calls) << c.call;
+        if (!c.args_after.empty()) {
+            EXPECT_EQ(args, c.args_after) << c.call;
+        }
+    }
+}
+
+TEST(HostForm, ControlEventsAndPropertyChangesReachTheFormsObservers) {
+    test::WithFakeServices services;
+    auto form = std::make_shared<HostForm>("Form1");
+    CountingFormObserver observer;
+    form->add_observer(&observer);
+    auto rec = std::make_shared<Recorder>();
+    form->add_control(rec, "Test.Recorder", "Rec1", {0, 0, 100, 100, ""});
+
+    EXPECT_EQ(rec->fire_changed(21), 42);  // the observer doubled the by-reference value
+    rec->tell_changed("Max");
+    EXPECT_EQ(observer.heard,
+              (std::vector<std::string>{"event Rec1.Changed(21)", "changed Rec1.Max"}));
+
+    PropertyBag bag;
+    rec->max = 250;
+    form->save_control(*form->control("Rec1"), bag);
+    EXPECT_EQ(bag.read("Max", Variant(std::int32_t(100))), Variant(std::int32_t(250)));
+}
+
+TEST(HostForm, AControlThatOutlivesItsFormNoLongerReachesIt) {
+    test::WithFakeServices services;
+    auto rec = std::make_shared<Recorder>();
+    {
+        auto form = std::make_shared<HostForm>("Form1");
+        CountingFormObserver observer;
+        form->add_observer(&observer);
+        form->add_control(rec, "Test.Recorder", "Rec1", {0, 0, 100, 100, ""});
+        form->remove_observer(&observer);
+    }
+    EXPECT_EQ(rec->site(), nullptr);
+    EXPECT_EQ(rec->surface().host(), nullptr);
+    EXPECT_FALSE(rec->has_event_handlers());
+    EXPECT_EQ(rec->fire_changed(5), 5);
+    rec->surface().set_caption("still drawable");
+}
+
+TEST(PropertyBag, ReadsTheDefaultWhenAbsentAndInTheDefaultsType) {
+    PropertyBag bag;
+    bag.write("Max", Variant("250"));
+    bag.write("Flag", Variant(std::int16_t(-1)));
+    bag.write("Size", Variant(2.5));
+    struct Case {
+        const char* key;
+        Variant default_value;
+        Variant expected;
+    };
+    const Case cases[] = {
+        {"Absent", Variant(std::int16_t(7)), Variant(std::int16_t(7))},
+        {"Absent", Variant("none"), Variant("none")},
+        {"MAX", Variant(std::int16_t(100)), Variant(std::int16_t(250))},
+        {"max", Variant(std::int32_t(100)), Variant(std::int32_t(250))},
+        {"Max", Variant(), Variant("250")},  // no default: as stored
+        {"flag", Variant(False), Variant(True)},
+        {"Flag", Variant(""), Variant("-1")},
+        {"Size", Variant(std::int16_t(0)), Variant(std::int16_t(2))},  // ties to even
+        {"size", Variant("0"), Variant("2.5")},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(bag.read(c.key, c.default_value), c.expected)
+            << c.key << " read as " << var_type_name(c.default_value.type());
+    bag.write("Caption", Variant("abc"));
+    const auto e = error_of([&] { bag.read("caption", Variant(std::int32_t(0))); });
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->number(), err::TypeMismatch);
+}
+
+TEST(PropertyBag, AValueEqualToItsDefaultIsNotStoredAndRemovesAnOlderOne) {
+    struct Case {
+        Variant value;
+        Variant default_value;
+        bool stored;
+    };
+    const Case cases[] = {
+        {Variant(std::int32_t(100)), Variant(std::int32_t(100)), false},
+        {Variant(std::int16_t(100)), Variant(std::int32_t(100)), false},  // equal whatever the type
+        {Variant(100.0), Variant(std::int16_t(100)), false},
+        {Variant(True), Variant(std::int16_t(-1)), false},
+        {Variant(""), Variant(""), false},
+        {Variant(std::int32_t(101)), Variant(std::int32_t(100)), true},
+        {Variant("100"), Variant(std::int32_t(100)), true},  // a text is not its number
+        {Variant("a"), Variant("A"), true},
+        {Variant(), Variant(), true},  // no default: always stored
+    };
+    for (const auto& c : cases) {
+        PropertyBag bag;
+        bag.write("Max", Variant(std::int32_t(5)));
+        bag.write("mAX", c.value, c.default_value);
+        EXPECT_EQ(bag.contains("MAX"), c.stored)
+            << variant_literal(c.value) << " with default " << variant_literal(c.default_value);
+        EXPECT_EQ(bag.entries().size(), c.stored ? 1u : 0u);
+        if (c.stored) {
+            EXPECT_EQ(bag.entries().begin()->first, "mAX");  // the key as last written
+            EXPECT_EQ(bag.read("max", Variant()), c.value);
+        } else {
+            EXPECT_EQ(bag.read("Max", c.default_value), c.default_value);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace lustrin

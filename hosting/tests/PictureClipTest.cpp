@@ -1,0 +1,209 @@
+// The picture strip reached late-bound by its DISPIDs, cutting cells from a real PNG.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "hosting/HostError.h"
+#include "hosting/Picture.h"
+#include "hosting/PictureClip.h"
+#include "hosting/qt/ImageFiles.h"
+
+namespace lustrin {
+namespace {
+
+std::optional<std::filesystem::path> pngsuite_file(const char* name) {
+    const char* source = std::getenv("LUSTRIN_SOURCE_DIR");
+    if (!source || !*source) return std::nullopt;
+    auto path =
+        std::filesystem::path(source) / ".." / "shared" / "testdata" / "pngsuite" / "png" / name;
+    if (!std::filesystem::exists(path)) return std::nullopt;
+    return path;
+}
+
+struct Cell {
+    std::int16_t x, y, width, height;
+};
+
+void put(Object& strip, DispId id, Variant value) {
+    strip.invoke(id, Call::Let, std::span<Variant>(&value, 1));
+}
+
+void put_cell(Object& strip, const Cell& c) {
+    put(strip, PictureClip::kClipX, Variant(c.x));
+    put(strip, PictureClip::kClipY, Variant(c.y));
+    put(strip, PictureClip::kClipWidth, Variant(c.width));
+    put(strip, PictureClip::kClipHeight, Variant(c.height));
+}
+
+PictureRef clip_of(Object& strip) {
+    return strip.invoke(PictureClip::kClip, Call::Get, {}).to_picture();
+}
+
+// The pixels of `cell` read one by one from the source.
+std::vector<std::uint32_t> pixels_of(const Picture& source, const Cell& c) {
+    std::vector<std::uint32_t> out;
+    for (int y = c.y; y < c.y + c.height; ++y)
+        for (int x = c.x; x < c.x + c.width; ++x) out.push_back(source.pixel(x, y));
+    return out;
+}
+
+// basn6a08.png: 32 x 32, 8-bit RGBA, a different colour and alpha at nearly every pixel.
+class PictureClipTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto path = pngsuite_file("basn6a08.png");
+        if (!path) GTEST_SKIP() << "PngSuite is not there (LUSTRIN_SOURCE_DIR/../shared/testdata)";
+        source = qt::load_picture_file(path->string());
+        ASSERT_EQ(source->px_width(), 32);
+        ASSERT_EQ(source->px_height(), 32);
+        // Cells at other places must differ, or a misplaced cut would pass.
+        ASSERT_NE(source->pixel(0, 0), source->pixel(31, 0));
+        ASSERT_NE(source->pixel(0, 0), source->pixel(0, 31));
+        Variant p(source);
+        strip->invoke(PictureClip::kPicture, Call::Set, std::span<Variant>(&p, 1));
+    }
+    PictureRef source;
+    std::shared_ptr<PictureClip> strip = std::make_shared<PictureClip>();
+};
+
+TEST_F(PictureClipTest, ClipCutsTheCellsPixels) {
+    const Cell cells[] = {
+        {0, 0, 32, 32}, {0, 0, 8, 8},   {8, 0, 8, 8},   {24, 24, 8, 8},
+        {5, 7, 3, 11},  {31, 0, 1, 32}, {0, 31, 32, 1}, {31, 31, 1, 1},
+    };
+    for (const Cell& c : cells) {
+        put_cell(*strip, c);
+        const PictureRef cut = clip_of(*strip);
+        ASSERT_NE(cut, nullptr);
+        ASSERT_EQ(cut->px_width(), c.width);
+        ASSERT_EQ(cut->px_height(), c.height);
+        EXPECT_EQ(cut->pixels(), pixels_of(*source, c))
+            << "cell " << c.x << "," << c.y << " " << c.width << "x" << c.height;
+        EXPECT_NE(cut, source);
+    }
+    EXPECT_EQ(strip->invoke(PictureClip::kPicture, Call::Get, {}).to_picture(), source);
+}
+
+TEST_F(PictureClipTest, EachPutStandsAloneWhateverTheOrder) {
+    // From the whole picture to the bottom-right corner: on the way, a cell put half-way reaches
+    // outside the picture, which no single put may refuse.
+    const Cell target = {24, 20, 8, 12};
+    const std::vector<std::uint32_t> expected = pixels_of(*source, target);
+    std::array<DispId, 4> order = {PictureClip::kClipHeight, PictureClip::kClipWidth,
+                                   PictureClip::kClipX, PictureClip::kClipY};
+    std::sort(order.begin(), order.end());
+    int orders = 0;
+    do {
+        put_cell(*strip, {0, 0, 32, 32});
+        for (DispId id : order) {
+            const std::int16_t v = id == PictureClip::kClipX       ? target.x
+                                   : id == PictureClip::kClipY     ? target.y
+                                   : id == PictureClip::kClipWidth ? target.width
+                                                                   : target.height;
+            put(*strip, id, Variant(v));
+            EXPECT_EQ(strip->invoke(id, Call::Get, {}), Variant(v));
+        }
+        EXPECT_EQ(clip_of(*strip)->pixels(), expected)
+            << "order " << order[0] << order[1] << order[2] << order[3];
+        ++orders;
+    } while (std::next_permutation(order.begin(), order.end()));
+    EXPECT_EQ(orders, 24);
+}
+
+TEST_F(PictureClipTest, AClipTakenEarlierIsUnchangedByLaterCutsAndANewSource) {
+    const Cell first = {0, 0, 4, 4};
+    put_cell(*strip, first);
+    const PictureRef earlier = clip_of(*strip);
+    const std::vector<std::uint32_t> kept = earlier->pixels();
+    const PictureRef again = clip_of(*strip);
+    EXPECT_NE(earlier, again) << "each Clip is a new picture";
+    EXPECT_EQ(again->pixels(), kept);
+
+    put_cell(*strip, {16, 16, 4, 4});
+    const PictureRef later = clip_of(*strip);
+    EXPECT_NE(later->pixels(), kept);
+    auto other = std::make_shared<const Picture>(20, 20, 0xFF0000FFu);
+    strip->set("picture", Variant(PictureRef(other)));
+    EXPECT_EQ(clip_of(*strip)->pixels(), std::vector<std::uint32_t>(16, 0xFF0000FFu));
+
+    EXPECT_EQ(earlier->pixels(), kept);
+    EXPECT_EQ(earlier->pixels(), pixels_of(*source, first));
+}
+
+TEST_F(PictureClipTest, ACellThatCannotBeCutIsError380SayingWhy) {
+    struct Case {
+        Cell cell;
+        const char* says;
+    };
+    const Case cases[] = {
+        {{30, 0, 8, 8}, "outside"}, {{0, 25, 8, 8}, "outside"}, {{-1, 0, 4, 4}, "outside"},
+        {{0, -3, 4, 4}, "outside"}, {{0, 0, 33, 1}, "outside"}, {{0, 0, 0, 4}, "empty"},
+        {{0, 0, 4, 0}, "empty"},    {{0, 0, -4, 4}, "empty"},   {{32, 32, 1, 1}, "outside"},
+    };
+    for (const auto& c : cases) {
+        put_cell(*strip, c.cell);
+        try {
+            clip_of(*strip);
+            ADD_FAILURE() << "cut " << c.cell.x << "," << c.cell.y << " " << c.cell.width << "x"
+                          << c.cell.height;
+        } catch (const HostError& e) {
+            EXPECT_EQ(e.number(), err::InvalidPropertyValue);
+            EXPECT_NE(e.description().find(c.says), std::string::npos) << e.description();
+        }
+    }
+}
+
+TEST(PictureClip, WithoutAPictureNothingIsCutAndPutsOutside16BitsOverflow) {
+    PictureClip strip;
+    put_cell(strip, {0, 0, 1, 1});
+    try {
+        clip_of(strip);
+        ADD_FAILURE() << "cut from no picture";
+    } catch (const HostError& e) {
+        EXPECT_EQ(e.number(), err::InvalidPropertyValue);
+        EXPECT_NE(e.description().find("no picture"), std::string::npos) << e.description();
+    }
+    try {
+        put(strip, PictureClip::kClipX, Variant(std::int32_t(40000)));
+        ADD_FAILURE() << "ClipX took 40000";
+    } catch (const HostError& e) {
+        EXPECT_EQ(e.number(), err::Overflow);
+    }
+}
+
+TEST(PictureClip, MembersAreAtTheirDispidsAndClipIsReadOnly) {
+    const TypeInfo& info = PictureClip::static_type_info();
+    const std::pair<DispId, const char*> members[] = {
+        {1, "Picture"},   {4, "ClipX"},      {5, "ClipY"},
+        {6, "ClipWidth"}, {7, "ClipHeight"}, {14, "Clip"},
+    };
+    for (const auto& [id, name] : members) {
+        const MemberInfo* m = info.find(id);
+        ASSERT_NE(m, nullptr) << id;
+        EXPECT_EQ(m->name, name);
+        EXPECT_EQ(info.find(name), m);
+    }
+    EXPECT_EQ(info.members().size(), std::size(members));
+    EXPECT_EQ(info.find("Clip")->type, VarType::Picture);
+    EXPECT_FALSE(info.find("Clip")->can_let);
+    EXPECT_TRUE(info.find("Picture")->can_set);
+
+    PictureClip strip;
+    Variant v(std::make_shared<const Picture>(1, 1, 0u));
+    try {
+        strip.invoke(PictureClip::kClip, Call::Set, std::span<Variant>(&v, 1));
+        ADD_FAILURE() << "Clip was assigned";
+    } catch (const HostError& e) {
+        EXPECT_EQ(e.number(), 383);
+    }
+}
+
+}  // namespace
+}  // namespace lustrin

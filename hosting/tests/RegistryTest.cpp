@@ -1,0 +1,284 @@
+// The registry of classes in a file of its own, creation by ProgID, and the server helpers that
+// the control libraries' exports call.
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "hosting/HostError.h"
+#include "hosting/PictureClip.h"
+#include "hosting/Registry.h"
+#include "hosting/Server.h"
+
+namespace lustrin {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Sets an environment variable for the life of the object and puts back what was there. The
+// build's tests run with LUSTRIN_REGISTRY pointing at the build's own registry, which a test must
+// neither write nor leave pointing elsewhere.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : m_name(name) {
+        if (const char* old = std::getenv(name)) m_old = old;
+        if (value)
+            ::setenv(name, value, 1);
+        else
+            ::unsetenv(name);
+    }
+    ~ScopedEnv() {
+        if (m_old)
+            ::setenv(m_name.c_str(), m_old->c_str(), 1);
+        else
+            ::unsetenv(m_name.c_str());
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    std::string m_name;
+    std::optional<std::string> m_old;
+};
+
+std::string read_all(const fs::path& p) {
+    std::ifstream in(p);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// What tells a rewrite apart: the text, the time of the last write, and the file itself (a
+// rewrite renames a new file over the old one).
+struct FileState {
+    std::string text;
+    fs::file_time_type written;
+    ino_t inode;
+    friend bool operator==(const FileState&, const FileState&) = default;
+};
+
+FileState state_of(const fs::path& p) {
+    struct stat st {};
+    ::stat(p.c_str(), &st);
+    return {read_all(p), fs::last_write_time(p), st.st_ino};
+}
+
+// Backdates the file so that a rewrite within the same clock tick still shows.
+void backdate(const fs::path& p) {
+    fs::last_write_time(p, fs::last_write_time(p) - std::chrono::hours(24));
+}
+
+ClassRecord record(const char* progid, const char* library) {
+    return {progid, std::string("{") + progid + "}", library, "TestLib", "Test"};
+}
+
+class RegistryTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "lustrin-registry-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        dir = pattern;
+        path = dir / "registry.json";
+        env.emplace("LUSTRIN_REGISTRY", path.c_str());
+    }
+    void TearDown() override {
+        env.reset();
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    fs::path dir, path;
+    std::optional<ScopedEnv> env;
+};
+
+TEST_F(RegistryTest, AddingWhatIsAlreadyThereLeavesTheFileAlone) {
+    Registry r(path.string());
+    r.add({record("Test.A", "/lib/a.so"), record("Test.B", "/lib/a.so")});
+    backdate(path);
+    const FileState before = state_of(path);
+
+    r.add({record("Test.A", "/lib/a.so"), record("Test.B", "/lib/a.so")});
+    r.add({record("Test.B", "/lib/a.so")});
+    ClassRecord lower = record("Test.A", "/lib/a.so");
+    lower.progid = "test.a";  // the same ProgID in another case
+    r.add({lower});
+    r.add({});
+    EXPECT_TRUE(state_of(path) == before) << "the registry was rewritten";
+
+    ClassRecord moved = record("Test.A", "/lib/other.so");
+    r.add({moved});
+    EXPECT_FALSE(state_of(path) == before);
+    ASSERT_EQ(r.classes().size(), 2u);
+    EXPECT_EQ(r.find("TEST.A")->library, "/lib/other.so");
+    EXPECT_EQ(r.find("Test.B")->library, "/lib/a.so");
+    EXPECT_EQ(r.find("Test.B")->clsid, "{Test.B}");
+    EXPECT_EQ(r.find("Test.B")->type_library, "TestLib");
+    EXPECT_FALSE(r.find("Test.C"));
+}
+
+TEST_F(RegistryTest, RemoveLibraryRemovesOnlyItsClasses) {
+    Registry r(path.string());
+    r.add({record("Test.A", "/lib/a.so"), record("Test.C", "/lib/c.so"),
+           record("Test.B", "/lib/a.so")});
+    r.remove_library("/lib/a.so");
+    ASSERT_EQ(r.classes().size(), 1u);
+    EXPECT_EQ(r.classes()[0].progid, "Test.C");
+    backdate(path);
+    const FileState before = state_of(path);
+    r.remove_library("/lib/nothing.so");
+    EXPECT_TRUE(state_of(path) == before) << "removing nothing rewrote the registry";
+}
+
+TEST_F(RegistryTest, AMissingFileHasNoClassesAndTheFirstWriteMakesItsFolder) {
+    Registry r((dir / "deep" / "er" / "registry.json").string());
+    EXPECT_TRUE(r.classes().empty());
+    r.add({record("Test.A", "/lib/a.so")});
+    EXPECT_EQ(Registry(r.path()).classes().size(), 1u);
+    for (const auto& entry : fs::directory_iterator(dir / "deep" / "er"))
+        EXPECT_EQ(entry.path().filename(), "registry.json") << "a temporary file was left behind";
+}
+
+TEST_F(RegistryTest, ABrokenFileIsAClearErrorAndIsNotOverwritten) {
+    const char* broken[] = {
+        "",
+        "{not json",
+        "[]",
+        R"({"classes": 5})",
+        R"({"klasses": []})",
+        R"({"classes": [{"progid": "Test.A"}]})",
+        R"({"classes": [{"progid": 1, "clsid": "{x}", "library": "/lib/a.so"}]})",
+    };
+    for (const char* text : broken) {
+        std::ofstream(path) << text;
+        Registry r(path.string());
+        for (const auto& action :
+             {std::function<void()>([&] { r.classes(); }),
+              std::function<void()>([&] { r.add({record("Test.Z", "/z.so")}); })}) {
+            try {
+                action();
+                ADD_FAILURE() << "read '" << text << "'";
+            } catch (const HostError& e) {
+                EXPECT_EQ(e.number(), err::InvalidCall) << text;
+                EXPECT_NE(e.description().find(path.string()), std::string::npos)
+                    << e.description();
+            }
+        }
+        EXPECT_EQ(read_all(path), text);
+    }
+}
+
+TEST_F(RegistryTest, CreatingAnUnregisteredClassIsError429NamingIt) {
+    Registry(path.string()).add({record("Test.Gone", "/nonexistent/libGone.so")});
+    struct Case {
+        const char* progid;
+        const char* also_says;
+    };
+    const Case cases[] = {
+        {"Nope.Nothing", "not registered"},
+        {"Test.Gone", "libGone.so"},  // registered, but its library cannot be loaded
+    };
+    for (const auto& c : cases) {
+        try {
+            create_object(c.progid);
+            ADD_FAILURE() << "created " << c.progid;
+        } catch (const HostError& e) {
+            EXPECT_EQ(e.number(), err::CantCreateObject);
+            EXPECT_NE(e.description().find(c.progid), std::string::npos) << e.description();
+            EXPECT_NE(e.description().find(c.also_says), std::string::npos) << e.description();
+        }
+    }
+}
+
+TEST_F(RegistryTest, ThePictureStripIsBuiltInAndMatchedWithoutCase) {
+    std::ofstream(path) << "{broken";  // built-in classes never read the registry
+    for (const char* progid :
+         {"PicClip.PictureClip", "picclip.pictureclip", "PICCLIP.PICTURECLIP"}) {
+        const ObjectRef a = create_object(progid);
+        const ObjectRef b = create_object(progid);
+        EXPECT_NE(dynamic_cast<PictureClip*>(a.get()), nullptr) << progid;
+        EXPECT_NE(a, b) << "each creation is a new object";
+    }
+}
+
+TEST_F(RegistryTest, TheDefaultPathFollowsTheEnvironment) {
+    EXPECT_EQ(Registry::default_path(), path.string());
+    ScopedEnv xdg("XDG_CONFIG_HOME", "/xdg");
+    ScopedEnv home("HOME", "/home/someone");
+    {
+        ScopedEnv empty("LUSTRIN_REGISTRY", "");
+        EXPECT_EQ(Registry::default_path(), "/xdg/lustrin/registry.json");
+        ScopedEnv no_xdg("XDG_CONFIG_HOME", nullptr);
+        EXPECT_EQ(Registry::default_path(), "/home/someone/.config/lustrin/registry.json");
+    }
+    EXPECT_EQ(Registry::default_path(), path.string());
+}
+
+// The exports' helpers, run from this program as if it were a class library.
+const std::vector<ServerClass>& test_classes() {
+    static const std::vector<ServerClass> classes = {
+        ServerClass::of<PictureClip>("Test.Strip", "{11111111-2222-3333-4444-555555555555}",
+                                     "Strip"),
+        ServerClass::of<PictureClip>("Test.Other", "{66666666-2222-3333-4444-555555555555}",
+                                     "Other"),
+    };
+    return classes;
+}
+
+TEST_F(RegistryTest, RegisteringAServerTwiceChangesNothingAndUnregisteringRemovesIt) {
+    const void* anchor = reinterpret_cast<const void*>(&test_classes);
+    Registry r(path.string());
+    r.add({record("Test.Kept", "/lib/kept.so")});
+    ASSERT_EQ(server::register_server("TestLib", test_classes(), anchor), S_OK_);
+    const auto strip = r.find("test.strip");
+    ASSERT_TRUE(strip);
+    EXPECT_EQ(strip->library, fs::canonical("/proc/self/exe").string());
+    EXPECT_EQ(strip->clsid, "{11111111-2222-3333-4444-555555555555}");
+    EXPECT_EQ(strip->type_library, "TestLib");
+    EXPECT_EQ(strip->class_name, "Strip");
+    backdate(path);
+    const FileState before = state_of(path);
+    ASSERT_EQ(server::register_server("TestLib", test_classes(), anchor), S_OK_);
+    EXPECT_TRUE(state_of(path) == before) << "registering again rewrote the registry";
+
+    ASSERT_EQ(server::unregister_server(anchor), S_OK_);
+    ASSERT_EQ(r.classes().size(), 1u);
+    EXPECT_EQ(r.classes()[0].progid, "Test.Kept");
+
+    std::ofstream(path) << "{broken";
+    EXPECT_EQ(server::register_server("TestLib", test_classes(), anchor), SELFREG_E_CLASS_);
+}
+
+TEST(Server, GetClassObjectFindsAClassByClsidOrProgIdAndCreatesIt) {
+    const ClassObject* by_clsid = nullptr;
+    const ClassObject* by_progid = nullptr;
+    ASSERT_EQ(server::get_class_object(test_classes(), "{66666666-2222-3333-4444-555555555555}",
+                                       &by_clsid),
+              S_OK_);
+    ASSERT_EQ(server::get_class_object(test_classes(), "TEST.OTHER", &by_progid), S_OK_);
+    ASSERT_NE(by_clsid, nullptr);
+    EXPECT_EQ(by_clsid, by_progid);
+    EXPECT_EQ(by_clsid->cls, &test_classes()[1]);
+    const ObjectRef made = by_clsid->cls->create();
+    EXPECT_NE(dynamic_cast<PictureClip*>(made.get()), nullptr);
+    EXPECT_EQ(&by_clsid->cls->type_info(), &PictureClip::static_type_info());
+
+    const ClassObject* none = by_clsid;
+    EXPECT_EQ(
+        server::get_class_object(test_classes(), "{00000000-0000-0000-0000-000000000000}", &none),
+        CLASS_E_CLASSNOTAVAILABLE_);
+    EXPECT_EQ(none, nullptr);
+    EXPECT_EQ(server::get_class_object(test_classes(), "Test.Strip", nullptr),
+              CLASS_E_CLASSNOTAVAILABLE_);
+}
+
+}  // namespace
+}  // namespace lustrin
