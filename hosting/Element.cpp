@@ -38,7 +38,7 @@ ElementKind element_kind_from_name(std::string_view name) {
 Element::Element(ElementKind kind, std::string name, int index)
     : m_kind(kind), m_name(std::move(name)), m_index(index) {
     if (kind == ElementKind::Label) m_back_color = SysButtonFace;
-    if (kind == ElementKind::TextBox || kind == ElementKind::PictureBox)
+    if (kind == ElementKind::TextBox || kind == ElementKind::PictureBox || kind == ElementKind::ComboBox)
         m_back_color = SysWindowBackground;
 }
 

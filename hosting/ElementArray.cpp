@@ -54,16 +54,7 @@ Element& ElementArray::load(int index) {
     Element& e = container->add_child(fresh);
     e.zorder(0);
     if (model.kind() == ElementKind::Control && !model.progid().empty()) {
-        ObjectRef object = create_object(model.progid());
-        auto* uc = dynamic_cast<UserControl*>(object.get());
-        e.set_object(object, model.progid());
-        if (uc) {
-            uc->surface().set_host(&e);
-            uc->adopt_size(e);
-            uc->on_initialize();
-            uc->on_resize();
-            uc->on_show();
-        }
+        host_constituent(e, create_object(model.progid()), model.progid());
     }
     return e;
 }

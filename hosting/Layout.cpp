@@ -9,6 +9,7 @@
 #include "Resources.h"
 #include "Services.h"
 #include "Text.h"
+#include "UserControl.h"
 
 namespace lustrin {
 
@@ -125,7 +126,7 @@ void build_children(Element& parent, const json& list, std::string_view id) {
             if (c.contains("properties"))
                 for (const auto& [key, value] : c["properties"].items())
                     object->let(key, json_to_variant(value));
-            ref.set_object(std::move(object), progid);
+            host_constituent(ref, std::move(object), progid);
         }
         if (c.contains("children")) build_children(ref, c["children"], id);
     }

@@ -127,4 +127,15 @@ Object& UserControl::child_object(std::string_view display_name) {
     return *e.object();
 }
 
+void host_constituent(Element& extender, ObjectRef object, std::string progid) {
+    auto* uc = dynamic_cast<UserControl*>(object.get());
+    extender.set_object(std::move(object), std::move(progid));
+    if (!uc) return;
+    uc->surface().set_host(&extender);
+    uc->adopt_size(extender);
+    uc->on_initialize();
+    uc->on_resize();
+    uc->on_show();
+}
+
 }  // namespace lustrin

@@ -103,4 +103,9 @@ private:
     float m_height_twips = 0;
 };
 
+// Puts `object` inside the constituent element `extender` of another tree (a control's layout, an
+// element array). A user control is linked to the element, takes its size, and receives
+// Initialize, Resize and Show.
+void host_constituent(Element& extender, ObjectRef object, std::string progid);
+
 }  // namespace lustrin

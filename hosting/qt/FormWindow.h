@@ -3,15 +3,17 @@
 #include <QWidget>
 
 #include <memory>
+#include <string_view>
 
 #include "hosting/HostForm.h"
+#include "hosting/qt/ElementPainter.h"
 
 namespace lustrin::qt {
 
 // A host form on screen: a top-level window (borderless where the form says so) that paints the
 // form's tree, repaints only what its elements report as changed, follows the form's place and
 // size, delivers mouse and key input to the elements under the pointer and closes when the form
-// unloads.
+// unloads. The window never deletes the form; whoever owns the window may delete it on close.
 class FormWindow : public QWidget, public FormObserver, public ElementObserver {
     Q_OBJECT
 public:
@@ -28,6 +30,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -36,9 +39,25 @@ protected:
     void keyReleaseEvent(QKeyEvent* event) override;
 
 private:
+    struct Target;
     void sync_geometry();
+    // The element under a point of the window, and the control whose surface holds it.
+    Target target_at(QPoint px) const;
+    // Sends a mouse call to the element: a control's own surface hears it as a host call, any
+    // other element through its tree's event sink.
+    void send_mouse(const Target& target, std::string_view call, int button, QMouseEvent* event);
+    void send_key(std::string_view call, int key, QKeyEvent* event);
+    void focus_control(Object* control);
+
     std::shared_ptr<HostForm> m_form;
+    ElementPainter m_painter;
     bool m_closing = false;
+    bool m_syncing = false;
+    // The press in progress: its element keeps the pointer until the release.
+    std::weak_ptr<Object> m_pressed;
+    std::weak_ptr<Object> m_pressed_control;
+    bool m_pressed_twice = false;
+    std::weak_ptr<Object> m_focus;
 };
 
 }  // namespace lustrin::qt

@@ -1,0 +1,43 @@
+#include "DeviceScale.h"
+
+#include <cmath>
+
+#include "hosting/Services.h"
+
+namespace lustrin::qt {
+
+DeviceScale DeviceScale::current() {
+    const Services& s = services();
+    return DeviceScale(s.twips_per_pixel_x(), s.twips_per_pixel_y());
+}
+
+int DeviceScale::to_px(float value, ScaleMode unit, float twips_per_pixel) {
+    // Halves go away from zero; edges of neighbours are rounded alike, so they still meet.
+    const double px = unit == ScaleMode::Pixels ? double(value) : double(value) / twips_per_pixel;
+    return int(std::lround(px));
+}
+
+QRect DeviceScale::box(const Element& element, QPoint origin) const {
+    const Element* container = element.parent();
+    if (!container) return QRect(origin, root_size(element));
+    const ScaleMode unit = container->scale_mode();
+    const int left = px_x(element.left(), unit);
+    const int top = px_y(element.top(), unit);
+    const int right = px_x(element.left() + element.width(), unit);
+    const int bottom = px_y(element.top() + element.height(), unit);
+    return QRect(origin.x() + left, origin.y() + top, right - left, bottom - top);
+}
+
+QSize DeviceScale::root_size(const Element& root) const {
+    return QSize(px_x(root.width(), ScaleMode::Twips), px_y(root.height(), ScaleMode::Twips));
+}
+
+QRect DeviceScale::device_box(const Element& element) const {
+    if (const Element* container = element.parent())
+        return box(element, device_box(*container).topLeft());
+    // A surface fills the extender that holds it.
+    if (const Element* extender = element.host()) return device_box(*extender);
+    return QRect(QPoint(0, 0), root_size(element));
+}
+
+}  // namespace lustrin::qt

@@ -1,0 +1,113 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QPainter>
+#include <QRect>
+#include <QStaticText>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "hosting/Element.h"
+#include "hosting/HostForm.h"
+#include "hosting/Picture.h"
+#include "hosting/qt/DeviceScale.h"
+
+namespace lustrin::qt {
+
+// A colour of the host's format: 0x00BBGGRR, or a system colour (high bit set, the index in the
+// low byte) taken from a fixed classic palette. Unknown system colours are black.
+QColor host_color(std::int32_t color);
+
+// The font that draws a model font: "MS Sans Serif" with Liberation Sans, "Arial Narrow" with
+// Liberation Sans Narrow, other names as they are; the size in points becomes pixels at the
+// twips per pixel given (20 twips to the point), so text keeps its size against the twips of
+// the layout whatever the screen's own resolution.
+QFont device_font(const Font& font, float twips_per_pixel_y);
+
+// Draws element trees: a container first (back colour, its picture at the top-left, a border),
+// then its windowless children, then its windowed children, each layer bottom to top and each
+// child clipped to its container's box and its own. A constituent control draws the surface of
+// the control inside. Painting reads the model and changes nothing.
+//
+// The painter keeps, between paints, the QImage of each picture (by identity, without keeping
+// the picture alive), the fonts and the laid-out captions, so that a repaint converts and lays
+// out nothing that has not changed. One painter serves one thread.
+class ElementPainter {
+public:
+    ElementPainter();
+    ~ElementPainter();
+    ElementPainter(const ElementPainter&) = delete;
+    ElementPainter& operator=(const ElementPainter&) = delete;
+
+    // The form's client area with its top-left corner at the device origin. Only `area` (device
+    // pixels) is painted; the rest of the device is left as it is. A clip already set on the
+    // painter is dropped (a widget's system clip still holds).
+    void paint_form(QPainter& painter, HostForm& form, const QRect& area);
+    // `element` and everything inside it with its top-left corner at `at`.
+    void paint_element(QPainter& painter, Element& element, QPoint at, const QRect& area);
+
+    // The cached device font of a model font, at the current services' scale.
+    const QFont& font(const Font& font);
+
+private:
+    struct CachedImage {
+        std::weak_ptr<const Picture> picture;
+        QImage image;
+    };
+    struct CachedFont {
+        Font font;
+        float twips_per_pixel_y;
+        QFont qfont;
+        int line_height;
+    };
+    struct CachedText {
+        std::weak_ptr<const Object> owner;
+        std::string caption;
+        const CachedFont* font;
+        int wrap_width;  // -1: one line
+        std::int16_t alignment;
+        QStaticText text;
+    };
+
+    void draw(QPainter& p, Element& e, const QRect& box, const QRect& clip);
+    void draw_children(QPainter& p, Element& container, QPoint origin, const QRect& clip);
+    void draw_container(QPainter& p, const Element& e, const QRect& box, const QRect& clip);
+    void draw_picture(QPainter& p, const Element& e, const QRect& box, const QRect& clip);
+    void draw_label(QPainter& p, Element& e, const QRect& box, const QRect& clip);
+    void draw_frame(QPainter& p, Element& e, const QRect& box, const QRect& clip);
+    void draw_edit(QPainter& p, Element& e, const QRect& box, const QRect& clip, bool combo);
+    void draw_button(QPainter& p, Element& e, const QRect& box, const QRect& clip);
+    void draw_scroll_bar(QPainter& p, const Element& e, const QRect& box, const QRect& clip);
+    // Draws the element's caption with its top-left corner at `at`; clips to `clip` where the
+    // text would reach past it.
+    void draw_caption(QPainter& p, const CachedText& text, QPoint at, const QColor& color,
+                      const QRect& clip);
+
+    // The painter's clip, set only while something would reach past the visible part of a box.
+    void clip_to(QPainter& p, const QRect& clip);
+    void unclip(QPainter& p);
+    void sweep();
+
+    const QImage& image(const PictureRef& picture);
+    const CachedFont& cached_font(const Font& font);
+    // The caption of `e` laid out in its font; `wrap_width` -1 keeps it on one line.
+    const CachedText& text(Element& e, int wrap_width);
+
+    DeviceScale m_scale;  // the services' scale, read at the start of every paint
+    std::unordered_map<const Picture*, CachedImage> m_images;
+    std::vector<std::unique_ptr<CachedFont>> m_fonts;
+    std::unordered_map<const Element*, CachedText> m_texts;
+    const QFont* m_painter_font = nullptr;
+    bool m_clipping = false;
+    QRect m_clip;
+    std::size_t m_images_swept_at = 0;
+    std::size_t m_texts_swept_at = 0;
+};
+
+}  // namespace lustrin::qt

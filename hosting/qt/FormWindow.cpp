@@ -1,0 +1,363 @@
+#include "FormWindow.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QMoveEvent>
+#include <QPaintEvent>
+#include <QPainter>
+
+#include <array>
+#include <exception>
+
+#include "hosting/HostError.h"
+#include "hosting/Services.h"
+#include "hosting/UserControl.h"
+#include "hosting/qt/DeviceScale.h"
+
+namespace lustrin::qt {
+
+struct FormWindow::Target {
+    Element* element = nullptr;   // a child element, a control's own surface or the form's client
+    Element* extender = nullptr;  // the constituent control whose surface holds `element`
+    QRect box;                    // the element's device box (a surface's is its extender's)
+};
+
+namespace {
+
+std::int16_t shift_state(Qt::KeyboardModifiers m) {
+    return std::int16_t((m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0) |
+                        (m & Qt::AltModifier ? 4 : 0));
+}
+
+std::int16_t button_mask(Qt::MouseButtons b) {
+    return std::int16_t((b & Qt::LeftButton ? 1 : 0) | (b & Qt::RightButton ? 2 : 0) |
+                        (b & Qt::MiddleButton ? 4 : 0));
+}
+
+// Qt's keys as the runtime's key codes (the window system's virtual keys); 0 for the others.
+std::int16_t key_code(int key) {
+    if ((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9))
+        return std::int16_t(key);  // the same ASCII codes
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F24) return std::int16_t(112 + (key - Qt::Key_F1));
+    switch (key) {
+        case Qt::Key_Backspace:
+            return 8;
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+            return 9;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            return 13;
+        case Qt::Key_Shift:
+            return 16;
+        case Qt::Key_Control:
+            return 17;
+        case Qt::Key_Alt:
+            return 18;
+        case Qt::Key_Pause:
+            return 19;
+        case Qt::Key_CapsLock:
+            return 20;
+        case Qt::Key_Escape:
+            return 27;
+        case Qt::Key_Space:
+            return 32;
+        case Qt::Key_PageUp:
+            return 33;
+        case Qt::Key_PageDown:
+            return 34;
+        case Qt::Key_End:
+            return 35;
+        case Qt::Key_Home:
+            return 36;
+        case Qt::Key_Left:
+            return 37;
+        case Qt::Key_Up:
+            return 38;
+        case Qt::Key_Right:
+            return 39;
+        case Qt::Key_Down:
+            return 40;
+        case Qt::Key_Insert:
+            return 45;
+        case Qt::Key_Delete:
+            return 46;
+        default:
+            return 0;
+    }
+}
+
+// The next element outwards: the container, or for a surface the extender that holds it.
+const Element* outer(const Element& e) {
+    return e.parent() ? e.parent() : e.host();
+}
+
+bool accepts_input(const Element& e) {
+    for (const Element* x = &e; x; x = outer(*x))
+        if (!x->enabled()) return false;
+    return true;
+}
+
+bool is_inside(const Element& e, const Element& ancestor) {
+    for (const Element* x = &e; x; x = outer(*x))
+        if (x == &ancestor) return true;
+    return false;
+}
+
+UserControl* control_of(const Element* extender) {
+    return extender ? dynamic_cast<UserControl*>(extender->object().get()) : nullptr;
+}
+
+// Finds the topmost visible element under `pt` inside `e` (whose box is `box`, visible within
+// `clip`): the windowed layer over the windowless one, each from the top of the list, going
+// into containers and into the surface of a constituent control.
+void hit(Element& e, const QRect& box, const QRect& clip, QPoint pt, const DeviceScale& scale,
+         Element* extender, Element*& found, Element*& found_extender, QRect& found_box) {
+    Element* container = &e;
+    if (e.kind() == ElementKind::Control) {
+        auto* client = dynamic_cast<ExtenderClient*>(e.object().get());
+        if (client && client->surface().visible()) {
+            container = &client->surface();
+            extender = &e;
+        }
+    }
+    found = container;
+    found_extender = extender;
+    found_box = box;
+    for (const bool windowed : {true, false}) {
+        for (const auto& child : container->children()) {
+            if (child->windowed() != windowed || !child->visible()) continue;
+            const QRect child_box = scale.box(*child, box.topLeft());
+            const QRect child_clip = child_box & clip;
+            if (!child_clip.contains(pt)) continue;
+            hit(*child, child_box, child_clip, pt, scale, extender, found, found_extender,
+                found_box);
+            return;
+        }
+    }
+}
+
+// Errors that escape a handler end here: Qt's event loop cannot carry exceptions.
+template <class F>
+void guarded(F&& action) {
+    try {
+        action();
+    } catch (const HostError& e) {
+        services().message_box(e.description(), MsgBoxIcon::Critical, {});
+    } catch (const std::exception& e) {
+        services().message_box(e.what(), MsgBoxIcon::Critical, {});
+    }
+}
+
+}  // namespace
+
+FormWindow::FormWindow(std::shared_ptr<HostForm> form, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_form(std::move(form)) {
+    // The painter covers every pixel of the client: nothing needs erasing first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+    m_form->client().set_observer(this);
+    m_form->add_observer(this);
+    sync_geometry();
+}
+
+FormWindow::~FormWindow() {
+    if (m_form->client().observer() == this) m_form->client().set_observer(nullptr);
+    m_form->remove_observer(this);
+}
+
+void FormWindow::sync_geometry() {
+    m_syncing = true;
+    setWindowTitle(QString::fromStdString(m_form->caption()));
+    const bool borderless = m_form->borderless();
+    if (windowFlags().testFlag(Qt::FramelessWindowHint) != borderless) {
+        // Changing a window's flags hides it.
+        const bool shown = isVisible();
+        setWindowFlag(Qt::FramelessWindowHint, borderless);
+        if (shown) show();
+    }
+    const DeviceScale scale = DeviceScale::current();
+    const QSize size(scale.px_x(m_form->width(), ScaleMode::Twips),
+                     scale.px_y(m_form->height(), ScaleMode::Twips));
+    if (size != this->size()) setFixedSize(size);
+    const QPoint place(scale.px_x(m_form->left(), ScaleMode::Twips),
+                       scale.px_y(m_form->top(), ScaleMode::Twips));
+    if (place != pos()) move(place);
+    m_syncing = false;
+}
+
+void FormWindow::form_unloaded(HostForm&) {
+    if (m_closing) return;
+    m_closing = true;
+    close();
+}
+
+void FormWindow::form_geometry_changed(HostForm&) {
+    if (!m_syncing) sync_geometry();
+}
+
+void FormWindow::element_changed(Element& element, bool) {
+    // Told before a move and after it: the old area and the new one are both repainted.
+    update(DeviceScale::current().device_box(element));
+}
+
+void FormWindow::element_removed(Element& element) {
+    if (auto pressed = std::dynamic_pointer_cast<Element>(m_pressed.lock()))
+        if (is_inside(*pressed, element)) m_pressed.reset();
+}
+
+void FormWindow::paintEvent(QPaintEvent* event) {
+    QPainter painter(this);
+    m_painter.paint_form(painter, *m_form, event->rect());
+}
+
+void FormWindow::closeEvent(QCloseEvent* event) {
+    // Closed by the user (or by the program through QWidget::close): the form unloads.
+    if (!m_closing && !m_form->unloaded()) {
+        m_closing = true;
+        m_form->unload();
+    }
+    event->accept();
+}
+
+void FormWindow::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    if (m_syncing) return;
+    // Moved by the user or the window manager: the form's place follows, in twips.
+    m_syncing = true;
+    const DeviceScale scale = DeviceScale::current();
+    m_form->set_left(scale.unit_x(float(pos().x()), ScaleMode::Twips));
+    m_form->set_top(scale.unit_y(float(pos().y()), ScaleMode::Twips));
+    m_syncing = false;
+}
+
+FormWindow::Target FormWindow::target_at(QPoint px) const {
+    Target t;
+    Element& client = m_form->client();
+    if (!client.visible()) return t;
+    const DeviceScale scale = DeviceScale::current();
+    const QRect box(QPoint(0, 0), scale.root_size(client));
+    if (!box.contains(px)) return t;
+    hit(client, box, box, px, scale, nullptr, t.element, t.extender, t.box);
+    return t;
+}
+
+void FormWindow::send_mouse(const Target& target, std::string_view call, int button,
+                            QMouseEvent* event) {
+    if (!target.element || !accepts_input(*target.element)) return;
+    Element& e = *target.element;
+    std::array<Variant, 4> args;
+    std::span<Variant> pass;  // Click and DblClick take no arguments
+    if (button >= 0) {
+        // Positions are in the unit of the element's container; a surface's own or the form's
+        // client's are in its own scale.
+        const ScaleMode unit = e.parent() ? e.parent()->scale_mode() : e.scale_mode();
+        const QPointF local = event->position() - QPointF(target.box.topLeft());
+        const DeviceScale scale = DeviceScale::current();
+        args = {Variant(std::int16_t(button)), Variant(shift_state(event->modifiers())),
+                Variant(scale.unit_x(float(local.x()), unit)),
+                Variant(scale.unit_y(float(local.y()), unit))};
+        pass = args;
+    }
+    guarded([&] {
+        if (e.kind() == ElementKind::Surface) {
+            if (UserControl* control = control_of(target.extender)) control->deliver(call, pass);
+        } else if (ElementEventSink* sink = e.event_sink()) {
+            sink->element_event(e, call, pass);
+        }
+    });
+}
+
+void FormWindow::focus_control(Object* control) {
+    if (!control || m_focus.lock().get() == control) return;
+    m_focus = control->weak_from_this();
+    if (auto* uc = dynamic_cast<UserControl*>(control))
+        guarded([&] { uc->deliver("GotFocus", {}); });
+}
+
+void FormWindow::mousePressEvent(QMouseEvent* event) {
+    const Target t = target_at(event->position().toPoint());
+    if (!t.element) return;
+    m_pressed = t.element->weak_from_this();
+    m_pressed_control = t.extender ? t.extender->weak_from_this() : std::weak_ptr<Object>();
+    m_pressed_twice = false;
+    if (accepts_input(*t.element)) focus_control(control_of(t.extender));
+    send_mouse(t, "MouseDown", button_mask(event->button()), event);
+}
+
+void FormWindow::mouseDoubleClickEvent(QMouseEvent* event) {
+    // The second press of a double click: DblClick instead of MouseDown, and no Click after.
+    const Target t = target_at(event->position().toPoint());
+    if (!t.element) return;
+    m_pressed = t.element->weak_from_this();
+    m_pressed_control = t.extender ? t.extender->weak_from_this() : std::weak_ptr<Object>();
+    m_pressed_twice = true;
+    send_mouse(t, "DblClick", -1, event);
+}
+
+void FormWindow::mouseReleaseEvent(QMouseEvent* event) {
+    auto pressed = std::dynamic_pointer_cast<Element>(m_pressed.lock());
+    if (!pressed) return;
+    auto extender = std::dynamic_pointer_cast<Element>(m_pressed_control.lock());
+    m_pressed.reset();
+    // The element pressed hears the release wherever the pointer is now, at its live place.
+    Target t{pressed.get(), extender.get(), DeviceScale::current().device_box(*pressed)};
+    send_mouse(t, "MouseUp", button_mask(event->button()), event);
+    const Target under = target_at(event->position().toPoint());
+    if (!m_pressed_twice && under.element == pressed.get()) send_mouse(t, "Click", -1, event);
+}
+
+void FormWindow::mouseMoveEvent(QMouseEvent* event) {
+    const std::int16_t buttons = button_mask(event->buttons());
+    Target t;
+    auto pressed = std::dynamic_pointer_cast<Element>(m_pressed.lock());
+    if (pressed && buttons != 0) {
+        auto extender = std::dynamic_pointer_cast<Element>(m_pressed_control.lock());
+        t = {pressed.get(), extender.get(), DeviceScale::current().device_box(*pressed)};
+    } else {
+        t = target_at(event->position().toPoint());
+    }
+    send_mouse(t, "MouseMove", buttons, event);
+}
+
+void FormWindow::send_key(std::string_view call, int key, QKeyEvent* event) {
+    auto* control = dynamic_cast<UserControl*>(m_focus.lock().get());
+    if (!control) {
+        // Nothing clicked yet: the first user control placed has the focus.
+        for (Element* c : m_form->controls())
+            if (auto* uc = dynamic_cast<UserControl*>(c->object().get())) {
+                if (!accepts_input(*c)) continue;
+                focus_control(uc);
+                control = uc;
+                break;
+            }
+        if (!control) return;
+    }
+    guarded([&] {
+        if (call == "KeyPress") {
+            std::array<Variant, 1> args{Variant(std::int16_t(key))};
+            control->deliver(call, args);
+        } else {
+            std::array<Variant, 2> args{Variant(std::int16_t(key)),
+                                        Variant(shift_state(event->modifiers()))};
+            control->deliver(call, args);
+        }
+    });
+}
+
+void FormWindow::keyPressEvent(QKeyEvent* event) {
+    send_key("KeyDown", key_code(event->key()), event);
+    // KeyPress carries a character of one byte's range: Enter is 13, Escape 27, Backspace 8.
+    const QString text = event->text();
+    if (!text.isEmpty() && text.at(0).unicode() > 0 && text.at(0).unicode() < 256)
+        send_key("KeyPress", text.at(0).unicode(), event);
+}
+
+void FormWindow::keyReleaseEvent(QKeyEvent* event) {
+    if (event->isAutoRepeat()) return;
+    send_key("KeyUp", key_code(event->key()), event);
+}
+
+}  // namespace lustrin::qt

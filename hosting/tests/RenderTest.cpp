@@ -1,0 +1,706 @@
+#include "hosting/qt/Render.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFontInfo>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QRegion>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "hosting/Element.h"
+#include "hosting/HostError.h"
+#include "hosting/HostForm.h"
+#include "hosting/Picture.h"
+#include "hosting/PictureClip.h"
+#include "hosting/Services.h"
+#include "hosting/Text.h"
+#include "hosting/UserControl.h"
+#include "hosting/qt/DeviceScale.h"
+#include "hosting/qt/ElementPainter.h"
+#include "hosting/qt/FormWindow.h"
+#include "hosting/qt/ImageFiles.h"
+#include "hosting/tests/FakeServices.h"
+
+namespace lustrin::qt {
+namespace {
+
+// Fonts and windows need an application object. Only these tests make one, on first use, and it
+// lives to the end of the program so that later tests of the same program can use it too.
+void ensure_application() {
+    static QApplication* app = nullptr;
+    if (app || QCoreApplication::instance()) return;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "hosting_tests";
+    static char* argv[] = {name, nullptr};
+    app = new QApplication(argc, argv);
+}
+
+// A user control with nothing but its surface, that writes down the host calls it hears.
+class RecordingControl : public UserControl {
+public:
+    const TypeInfo& type_info() const override {
+        static const TypeInfo info("RecordingControl", "RecordingControlEvents");
+        return info;
+    }
+    Variant invoke(DispId, Call, std::span<Variant>) override {
+        throw HostError(err::NotSupported);
+    }
+    using Object::invoke;
+
+    void on_mouse_down(std::int16_t b, std::int16_t s, float x, float y) override {
+        mouse("MouseDown", b, s, x, y);
+    }
+    void on_mouse_up(std::int16_t b, std::int16_t s, float x, float y) override {
+        mouse("MouseUp", b, s, x, y);
+    }
+    void on_click() override {
+        calls.push_back("Click");
+        if (fail_on_click) throw HostError(err::InvalidPropertyValue, "Invalid property value");
+    }
+    void on_dbl_click() override { calls.push_back("DblClick"); }
+    void on_got_focus() override { calls.push_back("GotFocus"); }
+    void on_key_down(std::int16_t& code, std::int16_t& shift) override {
+        calls.push_back("KeyDown " + std::to_string(code) + " " + std::to_string(shift));
+    }
+    void on_key_press(std::int16_t& ascii) override {
+        calls.push_back("KeyPress " + std::to_string(ascii));
+    }
+    void on_key_up(std::int16_t& code, std::int16_t& shift) override {
+        calls.push_back("KeyUp " + std::to_string(code) + " " + std::to_string(shift));
+    }
+    void element_event(Element& element, std::string_view event, std::span<Variant> args) override {
+        std::string line = element.display_name() + " " + std::string(event);
+        for (const Variant& a : args) line += " " + a.to_string();
+        calls.push_back(line);
+    }
+
+    std::vector<std::string> calls;
+    bool fail_on_click = false;
+
+private:
+    void mouse(const char* what, std::int16_t b, std::int16_t s, float x, float y) {
+        calls.push_back(std::string(what) + " " + std::to_string(b) + " " + std::to_string(s) +
+                        " " + Variant(x).to_string() + " " + Variant(y).to_string());
+    }
+};
+
+constexpr QRgb kFormBack = 0xFFE6ECF2;
+
+std::int32_t host(QRgb c) {
+    return rgb(qRed(c), qGreen(c), qBlue(c));
+}
+
+PictureRef solid(int px_width, int px_height, QRgb argb) {
+    return std::make_shared<const Picture>(px_width, px_height, std::uint32_t(argb));
+}
+
+Placement place(float left, float top, float width, float height) {
+    Placement p;
+    p.left = left;
+    p.top = top;
+    p.width = width;
+    p.height = height;
+    return p;
+}
+
+std::shared_ptr<HostForm> make_form(float width_twips, float height_twips) {
+    auto form = std::make_shared<HostForm>("Form1");
+    form->set_width(width_twips);
+    form->set_height(height_twips);
+    form->client().set_back_color(host(kFormBack));
+    return form;
+}
+
+// A child of `parent`, placed in the parent's scale.
+Element& add(Element& parent, ElementKind kind, const std::string& name, float left, float top,
+             float width, float height) {
+    Element& e = parent.add_child(std::make_shared<Element>(kind, name));
+    e.move(left, top, width, height);
+    return e;
+}
+
+Element& add_box(Element& parent, const std::string& name, float left, float top, float width,
+                 float height, QRgb back, ScaleMode scale = ScaleMode::Pixels) {
+    Element& box = add(parent, ElementKind::PictureBox, name, left, top, width, height);
+    box.set_back_color(host(back));
+    box.set_scale_mode(scale);
+    return box;
+}
+
+// The pixels outside `keep` that differ from `color`.
+int pixels_outside_not(const QImage& image, const QRect& keep, QRgb color) {
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (!keep.contains(x, y) && image.pixel(x, y) != color) ++count;
+    return count;
+}
+
+class RenderTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { ensure_application(); }
+    test::WithFakeServices services;
+};
+
+// --- Reference screenshots -------------------------------------------------------------------
+
+// A picture with a pattern in which any shift, flip or scaling shows.
+PictureRef pattern(int px_width, int px_height) {
+    std::vector<std::uint32_t> argb;
+    for (int y = 0; y < px_height; ++y)
+        for (int x = 0; x < px_width; ++x)
+            argb.push_back(qRgb(x * 255 / (px_width - 1), y * 255 / (px_height - 1),
+                                ((x / 4 + y / 4) % 2) ? 0xFF : 0x40));
+    return std::make_shared<const Picture>(px_width, px_height, std::move(argb));
+}
+
+std::shared_ptr<HostForm> demo_form() {
+    auto form = make_form(3600, 3000);  // 240 x 200 px
+    Element& c = form->client();
+    Element& natural = add(c, ElementKind::Image, "natural", 150, 150, 0, 0);
+    natural.set_picture(pattern(24, 16));
+    Element& halves = add(c, ElementKind::Image, "halves", 600, 150, 120, 60);  // 8 x 4 px
+    halves.set_stretch(true);
+    halves.set_picture(std::make_shared<const Picture>(
+        2, 1, std::vector<std::uint32_t>{0xFFFF0000u, 0xFF0000FFu}));
+    Element& big = add(c, ElementKind::Image, "big", 900, 150, 720, 240);  // 48 x 16 px
+    big.set_stretch(true);
+    big.set_picture(pattern(12, 4));
+    // A half-transparent picture blends over the form.
+    add(c, ElementKind::Image, "glass", 1800, 150, 0, 0).set_picture(solid(20, 16, 0x80FF0000));
+
+    Element& label = add(c, ElementKind::Label, "title", 150, 480, 3300, 255);
+    label.set_caption("Lustrin 8.25pt MS Sans Serif");
+    label.set_back_color(host(0xFFFFFFE1));
+    Element& narrow = add(c, ElementKind::Label, "narrow", 150, 780, 3300, 300);
+    narrow.set_caption("Arial Narrow 9.75 bold, centred");
+    narrow.set_font(Font{"Arial Narrow", 9.75f, true});
+    narrow.set_alignment(2);
+    narrow.set_transparent(true);
+    narrow.set_fore_color(host(0xFF203080));
+
+    // A box of its own pixels: a child image and a label that runs past the box's right edge.
+    Element& box = add_box(c, "box", 150, 1140, 2400, 600, 0xFFFFFFFF);  // 160 x 40 px
+    box.set_border_style(1);
+    add(box, ElementKind::Image, "icon", 4, 4, 0, 0).set_picture(pattern(16, 16));
+    Element& clipped = add(box, ElementKind::Label, "clipped", 26, 12, 400, 16);
+    clipped.set_caption("A label that its box cuts off at the right edge");
+    clipped.set_transparent(true);
+
+    Element& shape = add(c, ElementKind::Shape, "outline", 2700, 1140, 750, 600);
+    shape.set_border_color(host(0xFF008000));
+    Element& wrapped = add(c, ElementKind::Label, "wrapped", 2730, 1170, 690, 540);
+    wrapped.set_caption("Right, wrapped");
+    wrapped.set_word_wrap(true);
+    wrapped.set_alignment(1);
+    wrapped.set_transparent(true);
+
+    Element& button = add(c, ElementKind::Button, "ok", 150, 1860, 1200, 375);
+    button.set_caption("OK");
+    Element& text = add(c, ElementKind::TextBox, "text", 1500, 1860, 1950, 330);
+    text.set_caption("Text box");
+    Element& frame = add(c, ElementKind::Frame, "frame", 150, 2310, 1800, 600);
+    frame.set_caption("Frame");
+    Element& combo = add(c, ElementKind::ComboBox, "combo", 2100, 2310, 1350, 315);
+    combo.set_caption("Combo");
+    combo.set_back_color(SysWindowBackground);
+    add(c, ElementKind::ScrollBar, "scroll", 2100, 2700, 1350, 255);
+    return form;
+}
+
+std::filesystem::path reference_dir() {
+    const char* source = std::getenv("LUSTRIN_SOURCE_DIR");
+    return source ? std::filesystem::path(source) / "hosting" / "tests" / "ref"
+                  : std::filesystem::path();
+}
+
+// Compares with the committed reference NAME.png, each channel within `tolerance`. On a
+// mismatch the actual image and a difference image (differing pixels in red over a pale copy of
+// the reference) are written to the working directory, NAME.actual.png and NAME.diff.png. With
+// LUSTRIN_UPDATE_REFS=1 the reference is written instead.
+void expect_matches_reference(const QImage& rendered, const std::string& name, int tolerance = 2) {
+    const std::filesystem::path ref = reference_dir() / (name + ".png");
+    const QImage actual = rendered.convertToFormat(QImage::Format_ARGB32);
+    if (qEnvironmentVariable("LUSTRIN_UPDATE_REFS") == "1") {
+        save_png(actual, ref.string());
+        std::cout << "[   NOTE   ] reference written: " << ref.string() << "\n";
+        return;
+    }
+    const QImage expected =
+        QImage(QString::fromStdString(ref.string())).convertToFormat(QImage::Format_ARGB32);
+    ASSERT_FALSE(expected.isNull())
+        << "no reference " << ref.string() << " (LUSTRIN_UPDATE_REFS=1 writes it)";
+    ASSERT_EQ(actual.size(), expected.size());
+    QImage diff(actual.size(), QImage::Format_ARGB32);
+    int bad = 0;
+    QPoint first;
+    for (int y = 0; y < actual.height(); ++y) {
+        for (int x = 0; x < actual.width(); ++x) {
+            const QRgb a = actual.pixel(x, y), e = expected.pixel(x, y);
+            const int d =
+                std::max({std::abs(qRed(a) - qRed(e)), std::abs(qGreen(a) - qGreen(e)),
+                          std::abs(qBlue(a) - qBlue(e)), std::abs(qAlpha(a) - qAlpha(e))});
+            const int grey = 191 + qGray(e) / 4;
+            diff.setPixel(x, y, d > tolerance ? qRgb(255, 0, 0) : qRgb(grey, grey, grey));
+            if (d > tolerance && bad++ == 0) first = QPoint(x, y);
+        }
+    }
+    if (bad == 0) return;
+    const std::filesystem::path here = std::filesystem::current_path();
+    const std::string actual_path = (here / (name + ".actual.png")).string();
+    const std::string diff_path = (here / (name + ".diff.png")).string();
+    save_png(actual, actual_path);
+    save_png(diff, diff_path);
+    ADD_FAILURE() << bad << " pixels differ from " << ref.string() << " by more than " << tolerance
+                  << ", the first at (" << first.x() << ", " << first.y()
+                  << ");\n  actual: " << actual_path << "\n  difference: " << diff_path;
+}
+
+TEST_F(RenderTest, DemoFormMatchesItsReference) {
+    if (reference_dir().empty()) GTEST_SKIP() << "LUSTRIN_SOURCE_DIR is not set";
+    auto form = demo_form();
+    const QImage image = render_form(*form);
+    EXPECT_EQ(image.format(), QImage::Format_ARGB32);
+    EXPECT_EQ(image.size(), QSize(240, 200));
+    expect_matches_reference(image, "demo_form");
+}
+
+// --- Pictures ---------------------------------------------------------------------------------
+
+TEST_F(RenderTest, StretchedPicturesAreScaledNearestNeighbour) {
+    struct Case {
+        int src_width, src_height, px_width, px_height;
+    } cases[] = {{2, 1, 8, 4}, {3, 2, 9, 8}, {2, 2, 2, 6}, {4, 2, 2, 1}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::to_string(k.src_width) + "x" + std::to_string(k.src_height) + " to " +
+                     std::to_string(k.px_width) + "x" + std::to_string(k.px_height));
+        std::vector<std::uint32_t> argb;
+        for (int i = 0; i < k.src_width * k.src_height; ++i)
+            argb.push_back(qRgb((i * 97) % 256, (i * 53 + 40) % 256, (i * 29 + 200) % 256));
+        auto picture = std::make_shared<const Picture>(k.src_width, k.src_height, argb);
+        auto form = make_form(600, 600);
+        Element& img = add(form->client(), ElementKind::Image, "img", 30, 45,
+                           float(k.px_width) * 15, float(k.px_height) * 15);
+        img.set_stretch(true);
+        img.set_picture(picture);
+        const QImage image = render_form(*form);
+        // Every device pixel shows exactly one source pixel, blocks of equal size.
+        for (int y = 0; y < k.px_height; ++y)
+            for (int x = 0; x < k.px_width; ++x)
+                ASSERT_EQ(image.pixel(2 + x, 3 + y), picture->pixel(x * k.src_width / k.px_width,
+                                                                    y * k.src_height / k.px_height))
+                    << "at (" << x << ", " << y << ")";
+        EXPECT_EQ(pixels_outside_not(image, QRect(2, 3, k.px_width, k.px_height), kFormBack), 0);
+    }
+}
+
+TEST_F(RenderTest, ImagesBlendTheirAlphaAndNaturalOnesKeepTheirSize) {
+    auto form = make_form(600, 600);
+    Element& c = form->client();
+    add(c, ElementKind::Image, "glass", 0, 0, 0, 0).set_picture(solid(4, 4, 0x80FF0000));
+    // An image made narrower than its picture shows only its own box.
+    Element& cut = add(c, ElementKind::Image, "cut", 150, 150, 0, 0);
+    cut.set_picture(solid(10, 10, 0xFF0000FF));
+    cut.set_width(45);
+    const QImage image = render_form(*form);
+    const QRgb blended = image.pixel(1, 1);
+    EXPECT_NEAR(qRed(blended), (255 + qRed(kFormBack)) / 2, 2);
+    EXPECT_NEAR(qGreen(blended), qGreen(kFormBack) / 2, 2);
+    EXPECT_EQ(image.pixel(12, 19), 0xFF0000FFu);
+    EXPECT_EQ(image.pixel(13, 12), kFormBack);
+    EXPECT_EQ(pixels_outside_not(image, QRect(0, 0, 4, 4) | QRect(10, 10, 3, 10), kFormBack), 0);
+}
+
+// --- Clipping, stacking, visibility ----------------------------------------------------------
+
+TEST_F(RenderTest, ChildrenDrawNothingOutsideTheirContainer) {
+    auto form = make_form(1500, 1500);                                              // 100 x 100 px
+    Element& box = add_box(form->client(), "box", 300, 300, 600, 450, 0xFFFFFFFF);  // 20,20 40x30
+    add_box(box, "inner", 30, 20, 40, 40, 0xFFFF0000);
+    add(box, ElementKind::Image, "img", -5, -5, 0, 0).set_picture(solid(50, 50, 0xFF00FF00));
+    Element& label = add(box, ElementKind::Label, "label", 2, 2, 300, 60);
+    label.set_caption("WWWWWWWWWWWWWWWWWWWWWWWWWW WWWWWWWWWWWWWWWWW WWWWWWWWWWWWWWWWWWW");
+    label.set_word_wrap(true);
+    label.set_transparent(true);
+    const QImage image = render_form(*form);
+    EXPECT_EQ(image.pixel(20, 20), 0xFF00FF00u);  // the image, beneath...
+    EXPECT_EQ(image.pixel(59, 49), 0xFFFF0000u);  // ...the windowed box, which the box cuts
+    EXPECT_EQ(image.pixel(60, 50), kFormBack);
+    EXPECT_EQ(pixels_outside_not(image, QRect(20, 20, 40, 30), kFormBack), 0);
+}
+
+TEST_F(RenderTest, AControlDrawsItsSurfaceInsideItsExtender) {
+    auto form = make_form(1500, 1500);
+    auto control = std::make_shared<RecordingControl>();
+    Element& surface = control->surface();
+    surface.set_back_color(host(0xFF00FFFF));
+    surface.set_scale_mode(ScaleMode::Pixels);
+    add(surface, ElementKind::Image, "dot", 2, 3, 0, 0).set_picture(solid(2, 2, 0xFF000000));
+    add(surface, ElementKind::Image, "wide", 10, 10, 0, 0).set_picture(solid(80, 80, 0xFFFF00FF));
+    form->add_control(control, "Test.Recording", "ctl", place(150, 300, 450, 300));
+    // A picture strip (a control without a surface) takes its place and shows nothing.
+    form->add_control(std::make_shared<PictureClip>(), PictureClip::ProgId, "strip",
+                      place(0, 0, 1500, 150));
+    const QImage image = render_form(*form);
+    EXPECT_EQ(image.pixel(10, 20), 0xFF00FFFFu);
+    EXPECT_EQ(image.pixel(12, 23), 0xFF000000u);
+    EXPECT_EQ(image.pixel(39, 39), 0xFFFF00FFu);
+    EXPECT_EQ(pixels_outside_not(image, QRect(10, 20, 30, 20), kFormBack), 0);
+
+    const QImage alone = render_element(*form->control("ctl"));
+    ASSERT_EQ(alone.size(), QSize(30, 20));
+    EXPECT_EQ(alone.pixel(0, 0), 0xFF00FFFFu);
+    EXPECT_EQ(alone.pixel(2, 3), 0xFF000000u);
+}
+
+TEST_F(RenderTest, WindowedElementsStackByZOrderAndWindowlessOnesStayBeneath) {
+    auto form = make_form(1500, 1500);
+    Element& c = form->client();
+    // The first one placed is on top of its layer; the image comes last but is windowless.
+    Element& red = add_box(c, "red", 0, 0, 600, 600, 0xFFFF0000);
+    Element& blue = add_box(c, "blue", 300, 300, 600, 600, 0xFF0000FF);
+    Element& img = add(c, ElementKind::Image, "img", 150, 150, 0, 0);
+    img.set_picture(solid(40, 40, 0xFF00FF00));
+    const QPoint all_three(30, 30), image_only(45, 15);
+    auto at = [&](QPoint p) { return render_form(*form).pixel(p); };
+    EXPECT_EQ(at(all_three), 0xFFFF0000u);
+    EXPECT_EQ(at(image_only), 0xFF00FF00u);
+    blue.zorder(0);
+    EXPECT_EQ(at(all_three), 0xFF0000FFu);
+    blue.zorder(1);
+    EXPECT_EQ(at(all_three), 0xFFFF0000u);
+    img.zorder(0);
+    red.zorder(1);
+    EXPECT_EQ(at(all_three), 0xFF0000FFu) << "an image never comes above a windowed sibling";
+    EXPECT_EQ(at(image_only), 0xFF00FF00u);
+}
+
+TEST_F(RenderTest, InvisibleElementsAndTheirChildrenAreNotDrawn) {
+    auto form = make_form(1500, 1500);
+    Element& c = form->client();
+    Element& box = add_box(c, "box", 0, 0, 600, 600, 0xFFFF0000);
+    add(box, ElementKind::Image, "img", 5, 5, 0, 0).set_picture(solid(5, 5, 0xFF00FF00));
+    auto control = std::make_shared<RecordingControl>();
+    control->surface().set_back_color(host(0xFF0000FF));
+    Element& ext = form->add_control(control, "Test.Recording", "ctl", place(900, 0, 300, 300));
+    box.set_visible(false);
+    ext.set_visible(false);
+    EXPECT_EQ(pixels_outside_not(render_form(*form), QRect(), kFormBack), 0);
+    box.set_visible(true);
+    ext.set_visible(true);
+    const QImage image = render_form(*form);
+    EXPECT_EQ(image.pixel(1, 1), 0xFFFF0000u);
+    EXPECT_EQ(image.pixel(6, 6), 0xFF00FF00u);
+    EXPECT_EQ(image.pixel(65, 5), 0xFF0000FFu);
+    // An element that is drawn alone but hidden gives an empty picture of its size.
+    box.set_visible(false);
+    const QImage hidden = render_element(box);
+    ASSERT_EQ(hidden.size(), QSize(40, 40));
+    EXPECT_EQ(qAlpha(hidden.pixel(6, 6)), 0);
+}
+
+// --- Units ------------------------------------------------------------------------------------
+
+TEST(DeviceScaleTest, BoxesAreRoundedByTheirEdges) {
+    const DeviceScale scale(15, 15);
+    struct Case {
+        float left, width;
+        ScaleMode unit;
+        int px_left, px_width;
+    } cases[] = {
+        {0, 15, ScaleMode::Twips, 0, 1},     {100, 100, ScaleMode::Twips, 7, 6},
+        {200, 100, ScaleMode::Twips, 13, 7}, {7, 8, ScaleMode::Twips, 0, 1},
+        {22, 8, ScaleMode::Twips, 1, 1},     {-22, 30, ScaleMode::Twips, -1, 2},
+        {2.5f, 3, ScaleMode::Pixels, 3, 3},  {2.4f, 3.2f, ScaleMode::Pixels, 2, 4},
+    };
+    for (const Case& k : cases) {
+        Element parent(ElementKind::PictureBox, "parent");
+        parent.set_scale_mode(k.unit);
+        Element& e = parent.add_child(std::make_shared<Element>(ElementKind::Image, "e"));
+        e.move(k.left, 0, k.width, 0);
+        const QRect box = scale.box(e, QPoint(10, 0));
+        EXPECT_EQ(box.x(), 10 + k.px_left) << k.left << " + " << k.width;
+        EXPECT_EQ(box.width(), k.px_width) << k.left << " + " << k.width;
+    }
+}
+
+TEST_F(RenderTest, PiecesSideBySideInTwipsMeetWithoutGapOrOverlap) {
+    // Widths that are no whole number of pixels: 37, 38 and 44 twips in turn.
+    auto form = make_form(3000, 600);
+    const QRgb colors[] = {0xFFFF0000, 0xFF00C000, 0xFF0000FF};
+    float left = 0;
+    const int pieces = 40;
+    for (int i = 0; i < pieces; ++i) {
+        const float width = i % 3 == 0 ? 37.0f : i % 3 == 1 ? 38.0f : 44.0f;
+        add_box(form->client(), "p" + std::to_string(i), left, 15 * (i % 2), width, 300,
+                colors[i % 3], ScaleMode::Twips);
+        left += width;
+    }
+    const QImage image = render_form(*form);
+    const int end = int(std::lround(left / 15.0f));
+    int changes = 0;
+    for (int x = 0; x < end; ++x) {
+        const QRgb p = image.pixel(x, 5);
+        ASSERT_NE(p, kFormBack) << "a gap at " << x;
+        if (x > 0 && p != image.pixel(x - 1, 5)) ++changes;
+    }
+    // Each piece shows: none was covered by its neighbours, and nothing runs past the last.
+    EXPECT_EQ(changes, pieces - 1);
+    EXPECT_EQ(image.pixel(end, 5), kFormBack);
+}
+
+TEST_F(RenderTest, FontsAreTheLiberationFacesAtTheirPixelSize) {
+    struct Case {
+        Font font;
+        const char* family;
+        int px_size;
+    } cases[] = {
+        {Font{"MS Sans Serif", 8.25f}, "Liberation Sans", 11},
+        {Font{"ms sans serif", 12.0f, true}, "Liberation Sans", 16},
+        {Font{"Arial Narrow", 9.75f}, "Liberation Sans Narrow", 13},
+        {Font{"Liberation Serif", 10.0f}, "Liberation Serif", 13},
+    };
+    ElementPainter painter;
+    for (const Case& k : cases) {
+        const QFontInfo info(painter.font(k.font));
+        EXPECT_EQ(info.family().toStdString(), k.family) << k.font.name;
+        EXPECT_EQ(info.pixelSize(), k.px_size) << k.font.name;
+        EXPECT_EQ(info.bold(), k.font.bold) << k.font.name;
+    }
+}
+
+TEST_F(RenderTest, ColoursAreBlueGreenRedAndSystemColoursComeFromThePalette) {
+    EXPECT_EQ(host_color(0x00332211).rgb(), 0xFF112233u);
+    EXPECT_EQ(host_color(SysWindowBackground).rgb(), 0xFFFFFFFFu);
+    EXPECT_EQ(host_color(SysWindowText).rgb(), 0xFF000000u);
+    EXPECT_EQ(host_color(SysButtonFace).rgb(), 0xFFF0F0F0u);
+    EXPECT_EQ(host_color(std::int32_t(0x80000010u)).rgb(), 0xFFA0A0A0u);
+    EXPECT_EQ(host_color(std::int32_t(0x800000FFu)).rgb(), 0xFF000000u);
+}
+
+// --- Screenshots ------------------------------------------------------------------------------
+
+TEST_F(RenderTest, RenderElementDrawsOneElementAtTheOrigin) {
+    auto form = make_form(1500, 1500);
+    Element& box = add_box(form->client(), "box", 307, 300, 600, 450, 0xFFFFFFFF);
+    add(box, ElementKind::Image, "img", 5, 6, 0, 0).set_picture(solid(3, 3, 0xFF00FF00));
+    const QImage image = render_element(box);
+    EXPECT_EQ(image.format(), QImage::Format_ARGB32);
+    ASSERT_EQ(image.size(), QSize(40, 30));
+    EXPECT_EQ(image.pixel(0, 0), 0xFFFFFFFFu);
+    EXPECT_EQ(image.pixel(5, 6), 0xFF00FF00u);
+    EXPECT_EQ(image.pixel(8, 9), 0xFFFFFFFFu);
+    // What a transparent label leaves unpainted stays transparent.
+    Element& label = add(form->client(), ElementKind::Label, "label", 0, 0, 600, 300);
+    label.set_transparent(true);
+    label.set_caption("x");
+    EXPECT_EQ(qAlpha(render_element(label).pixel(39, 19)), 0);
+}
+
+TEST_F(RenderTest, SavePngWritesTheImageOrFailsWithError75) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    auto form = demo_form();
+    const QImage image = render_form(*form);
+    const std::string path = dir.filePath("shot.png").toStdString();
+    save_png(image, path);
+    EXPECT_EQ(QImage(QString::fromStdString(path)).convertToFormat(QImage::Format_ARGB32), image);
+    const std::string bad = dir.filePath("missing/shot.png").toStdString();
+    try {
+        save_png(image, bad);
+        ADD_FAILURE() << "no error";
+    } catch (const HostError& e) {
+        EXPECT_EQ(e.number(), 75);
+        EXPECT_EQ(e.description(), "Path/File access error: cannot write '" + bad + "'");
+    }
+}
+
+// --- The form window --------------------------------------------------------------------------
+
+// A form window that keeps what it was asked to repaint.
+class RecordingWindow : public FormWindow {
+public:
+    using FormWindow::FormWindow;
+    QRegion painted;
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        painted += event->region();
+        ++paints;
+        FormWindow::paintEvent(event);
+    }
+};
+
+class FormObserverLog : public FormObserver {
+public:
+    void element_event(HostForm&, Element& element, std::string_view event,
+                       std::span<Variant> args) override {
+        std::string line = element.display_name() + " " + std::string(event);
+        for (const Variant& a : args) line += " " + a.to_string();
+        lines.push_back(line);
+    }
+    std::vector<std::string> lines;
+};
+
+void send_mouse(QWidget& w, QEvent::Type type, QPoint at, Qt::MouseButton button,
+                Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : button;
+    QMouseEvent event(type, QPointF(at), w.mapToGlobal(QPointF(at)), button, held, modifiers);
+    QCoreApplication::sendEvent(&w, &event);
+}
+
+void click(QWidget& w, QPoint at, Qt::MouseButton button = Qt::LeftButton) {
+    send_mouse(w, QEvent::MouseButtonPress, at, button);
+    send_mouse(w, QEvent::MouseButtonRelease, at, button);
+}
+
+// Runs the event loop until `done` or a second has passed.
+bool settle(const std::function<bool()>& done) {
+    for (int i = 0; i < 100 && !done(); ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return done();
+}
+
+class FormWindowTest : public RenderTest {};
+
+TEST_F(FormWindowTest, PaintsWhatRenderFormRendersAndTakesTheFormsPlace) {
+    auto form = demo_form();
+    form->set_caption("Demo");
+    form->set_left(1500);
+    form->set_top(750);
+    FormWindow window(form);
+    EXPECT_EQ(window.size(), QSize(240, 200));
+    EXPECT_EQ(window.pos(), QPoint(100, 50));
+    EXPECT_EQ(window.windowTitle(), "Demo");
+    EXPECT_FALSE(window.windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_EQ(window.grab().toImage().convertToFormat(QImage::Format_ARGB32), render_form(*form));
+    form->set_borderless(true);
+    form->set_width(1500);
+    EXPECT_TRUE(window.windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_EQ(window.size(), QSize(100, 200));
+}
+
+TEST_F(FormWindowTest, AChangeRepaintsOnlyTheElementsOldAndNewArea) {
+    auto form = make_form(3000, 3000);
+    Element& box = add_box(form->client(), "box", 150, 150, 300, 300, 0xFFFF0000, ScaleMode::Twips);
+    RecordingWindow window(form);
+    window.show();
+    ASSERT_TRUE(settle([&] { return window.paints > 0; })) << "the window was never painted";
+    window.painted = QRegion();
+    window.paints = 0;
+    box.set_left(1500);
+    ASSERT_TRUE(settle([&] { return window.paints > 0; }));
+    EXPECT_EQ(window.painted, QRegion(10, 10, 20, 20) | QRegion(100, 10, 20, 20));
+    // A setting that does not change the element repaints nothing.
+    window.painted = QRegion();
+    window.paints = 0;
+    box.set_left(1500);
+    box.set_back_color(box.back_color());
+    settle([] { return false; });
+    EXPECT_EQ(window.paints, 0);
+}
+
+TEST_F(FormWindowTest, UnloadingClosesTheWindowAndClosingItUnloads) {
+    auto form = make_form(1500, 1500);
+    {
+        FormWindow window(form);
+        window.show();
+        form->unload();
+        EXPECT_FALSE(window.isVisible());
+    }
+    auto other = make_form(1500, 1500);
+    FormWindow window(other);
+    window.show();
+    EXPECT_TRUE(window.close());
+    EXPECT_TRUE(other->unloaded());
+}
+
+TEST_F(FormWindowTest, MouseGoesToTheElementOrControlSurfaceUnderThePointer) {
+    auto form = make_form(3000, 3000);
+    FormObserverLog log;
+    form->add_observer(&log);
+    auto control = std::make_shared<RecordingControl>();
+    control->surface().set_scale_mode(ScaleMode::Pixels);
+    add(control->surface(), ElementKind::Image, "knob", 10, 0, 0, 0)
+        .set_picture(solid(10, 10, 0xFF000000));
+    form->add_control(control, "Test.Recording", "ctl", place(300, 300, 900, 600));
+    Element& img = add(form->client(), ElementKind::Image, "pic", 1500, 0, 0, 0);
+    img.set_picture(solid(20, 20, 0xFF00FF00));
+    FormWindow window(form);
+
+    // The control's own surface: positions in its scale (pixels), from its corner at (20, 20).
+    send_mouse(window, QEvent::MouseButtonPress, QPoint(25, 27), Qt::LeftButton, Qt::ShiftModifier);
+    send_mouse(window, QEvent::MouseButtonRelease, QPoint(26, 27), Qt::LeftButton);
+    // A child of the surface goes to the control as an element event.
+    click(window, QPoint(35, 25), Qt::RightButton);
+    EXPECT_EQ(control->calls, (std::vector<std::string>{
+                                  "GotFocus", "MouseDown 1 1 5 7", "MouseUp 1 0 6 7", "Click",
+                                  "knob MouseDown 2 0 5 5", "knob MouseUp 2 0 5 5", "knob Click"}));
+    // An element of the form, positions in the form's twips; a release elsewhere is no click.
+    send_mouse(window, QEvent::MouseButtonPress, QPoint(101, 2), Qt::LeftButton);
+    send_mouse(window, QEvent::MouseButtonRelease, QPoint(150, 150), Qt::LeftButton);
+    EXPECT_EQ(log.lines,
+              (std::vector<std::string>{"pic MouseDown 1 0 15 30", "pic MouseUp 1 0 750 2250"}));
+    // The second press of a double click is DblClick, and its release brings no Click.
+    control->calls.clear();
+    click(window, QPoint(21, 21));
+    send_mouse(window, QEvent::MouseButtonDblClick, QPoint(21, 21), Qt::LeftButton);
+    send_mouse(window, QEvent::MouseButtonRelease, QPoint(21, 21), Qt::LeftButton);
+    EXPECT_EQ(control->calls, (std::vector<std::string>{"MouseDown 1 0 1 1", "MouseUp 1 0 1 1",
+                                                        "Click", "DblClick", "MouseUp 1 0 1 1"}));
+    form->remove_observer(&log);
+}
+
+TEST_F(FormWindowTest, KeysGoToTheControlThatWasClicked) {
+    auto form = make_form(3000, 3000);
+    auto first = std::make_shared<RecordingControl>();
+    auto second = std::make_shared<RecordingControl>();
+    form->add_control(first, "Test.Recording", "first", place(0, 0, 600, 600));
+    form->add_control(second, "Test.Recording", "second", place(900, 0, 600, 600));
+    FormWindow window(form);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::ShiftModifier, "A");
+    QCoreApplication::sendEvent(&window, &press);
+    EXPECT_EQ(first->calls, (std::vector<std::string>{"GotFocus", "KeyDown 65 1", "KeyPress 65"}));
+    click(window, QPoint(65, 5));
+    second->calls.clear();
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, "\r");
+    QCoreApplication::sendEvent(&window, &enter);
+    QCoreApplication::sendEvent(&window, &release);
+    EXPECT_EQ(second->calls,
+              (std::vector<std::string>{"KeyDown 13 0", "KeyPress 13", "KeyUp 13 0"}));
+    EXPECT_EQ(first->calls.size(), 3u);
+}
+
+TEST_F(FormWindowTest, AnErrorThatAHandlerLetsOutIsShownInsteadOfCrossingQt) {
+    auto form = make_form(1500, 1500);
+    auto control = std::make_shared<RecordingControl>();
+    control->fail_on_click = true;
+    form->add_control(control, "Test.Recording", "ctl", place(0, 0, 600, 600));
+    FormWindow window(form);
+    click(window, QPoint(5, 5));
+    ASSERT_EQ(services.fake.message_boxes.size(), 1u);
+    EXPECT_EQ(services.fake.message_boxes[0].text, "Invalid property value");
+    EXPECT_EQ(services.fake.message_boxes[0].icon, MsgBoxIcon::Critical);
+    // The window goes on delivering.
+    click(window, QPoint(5, 5));
+    EXPECT_EQ(std::count(control->calls.begin(), control->calls.end(), "Click"), 2);
+}
+
+}  // namespace
+}  // namespace lustrin::qt
