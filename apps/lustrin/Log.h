@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace lustrin {
+
+// The lines that a headless run records, in the order things happened (events, property-changed
+// notifications, message boxes, beeps, yields, unloads). A script reads and clears them with
+// lustrin.log().
+class Log {
+public:
+    void add(std::string line) { m_lines.push_back(std::move(line)); }
+    // The lines recorded since the last take, oldest first; the log is empty afterwards.
+    std::vector<std::string> take();
+    const std::vector<std::string>& lines() const { return m_lines; }
+
+private:
+    std::vector<std::string> m_lines;
+};
+
+}  // namespace lustrin

@@ -1,0 +1,954 @@
+#include "ScriptHost.h"
+
+#include <lua.hpp>
+
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <new>
+#include <optional>
+#include <stdexcept>
+#include <utility>
+
+#include "hosting/HostError.h"
+#include "hosting/Picture.h"
+#include "hosting/PropertyBag.h"
+#include "hosting/Registry.h"
+#include "hosting/Text.h"
+#include "hosting/UserControl.h"
+#include "hosting/qt/Render.h"
+
+namespace lustrin {
+
+namespace {
+
+// An error of the script's own making (a bad argument, an error raised by a handler), carried
+// through the host's C++ frames back to the Lua function that was called.
+class ScriptError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+constexpr const char* kObjectType = "lustrin.Object";
+constexpr const char* kPictureType = "lustrin.Picture";
+// Their addresses key the registry's tables of userdata by identity.
+const char kObjectCache = 0;
+const char kPictureCache = 0;
+
+struct ObjectBox {
+    ObjectRef ref;
+};
+struct PictureHandle {
+    PictureRef ref;
+};
+
+ScriptHost* host_pointer(lua_State* L) {
+    return *static_cast<ScriptHost**>(lua_getextraspace(L));
+}
+
+// Restores the Lua stack on every way out of a C++ scope.
+class StackGuard {
+public:
+    explicit StackGuard(lua_State* L) : m_lua(L), m_top(lua_gettop(L)) {}
+    ~StackGuard() { lua_settop(m_lua, m_top); }
+    StackGuard(const StackGuard&) = delete;
+    StackGuard& operator=(const StackGuard&) = delete;
+
+private:
+    lua_State* m_lua;
+    int m_top;
+};
+
+void need_stack(lua_State* L, std::size_t count) {
+    if (count > std::size_t(std::numeric_limits<int>::max() / 2) || !lua_checkstack(L, int(count)))
+        throw ScriptError("too many values for the Lua stack");
+}
+
+// One userdata per object (and per picture) while it is reachable from Lua, so that raw equality
+// and table keys work by identity as well as __eq does. The cache's values are weak.
+template <class Box, class Ref>
+void push_boxed(lua_State* L, const void* cache, const void* identity, const char* type,
+                const Ref& ref) {
+    lua_rawgetp(L, LUA_REGISTRYINDEX, cache);
+    if (lua_rawgetp(L, -1, identity) == LUA_TUSERDATA) {
+        lua_remove(L, -2);
+        return;
+    }
+    lua_pop(L, 1);
+    void* memory = lua_newuserdatauv(L, sizeof(Box), 0);
+    new (memory) Box{ref};
+    luaL_setmetatable(L, type);
+    lua_pushvalue(L, -1);
+    lua_rawsetp(L, -3, identity);
+    lua_remove(L, -2);
+}
+
+void push_object(lua_State* L, const ObjectRef& ref) {
+    if (!ref) return lua_pushnil(L);
+    push_boxed<ObjectBox>(L, &kObjectCache, ref.get(), kObjectType, ref);
+}
+
+void push_picture(lua_State* L, const PictureRef& ref) {
+    if (!ref) return lua_pushnil(L);
+    push_boxed<PictureHandle>(L, &kPictureCache, ref.get(), kPictureType, ref);
+}
+
+ObjectBox* object_box(lua_State* L, int i) {
+    auto* box = static_cast<ObjectBox*>(luaL_testudata(L, i, kObjectType));
+    return box && box->ref ? box : nullptr;
+}
+
+PictureHandle* picture_handle(lua_State* L, int i) {
+    auto* handle = static_cast<PictureHandle*>(luaL_testudata(L, i, kPictureType));
+    return handle && handle->ref ? handle : nullptr;
+}
+
+void push_variant(lua_State* L, const Variant& v) {
+    const auto& s = v.storage();
+    switch (v.type()) {
+        case VarType::Empty:
+            return lua_pushnil(L);
+        case VarType::Boolean:
+            return lua_pushboolean(L, bool(std::get<VBool>(s)));
+        case VarType::Integer:
+            return lua_pushinteger(L, std::get<std::int16_t>(s));
+        case VarType::Long:
+            return lua_pushinteger(L, std::get<std::int32_t>(s));
+        case VarType::Single:
+            return lua_pushnumber(L, double(std::get<float>(s)));
+        case VarType::Double:
+            return lua_pushnumber(L, std::get<double>(s));
+        case VarType::String: {
+            const auto& text = std::get<std::string>(s);
+            lua_pushlstring(L, text.data(), text.size());
+            return;
+        }
+        case VarType::Object:
+            return push_object(L, std::get<ObjectRef>(s));
+        case VarType::Picture:
+            return push_picture(L, std::get<PictureRef>(s));
+    }
+    lua_pushnil(L);
+}
+
+Variant to_variant(lua_State* L, int i) {
+    switch (lua_type(L, i)) {
+        case LUA_TNONE:
+        case LUA_TNIL:
+            return {};
+        case LUA_TBOOLEAN:
+            return Variant(bool(lua_toboolean(L, i)));
+        case LUA_TNUMBER:
+            if (lua_isinteger(L, i)) {
+                const lua_Integer n = lua_tointeger(L, i);
+                if (n >= std::numeric_limits<std::int16_t>::min() &&
+                    n <= std::numeric_limits<std::int16_t>::max())
+                    return Variant(std::int16_t(n));
+                if (n >= std::numeric_limits<std::int32_t>::min() &&
+                    n <= std::numeric_limits<std::int32_t>::max())
+                    return Variant(std::int32_t(n));
+                return Variant(double(n));
+            }
+            return Variant(double(lua_tonumber(L, i)));
+        case LUA_TSTRING: {
+            std::size_t length = 0;
+            const char* text = lua_tolstring(L, i, &length);
+            return Variant(std::string(text, length));
+        }
+        case LUA_TUSERDATA:
+            if (ObjectBox* box = object_box(L, i)) return Variant(box->ref);
+            if (PictureHandle* handle = picture_handle(L, i)) return Variant(handle->ref);
+            break;
+        default:
+            break;
+    }
+    throw HostError(err::TypeMismatch, HostError::standard_description(err::TypeMismatch) +
+                                           ": a Lua " + luaL_typename(L, i) +
+                                           " is not a value of the host");
+}
+
+[[noreturn]] void bad_argument(lua_State* L, int i, const char* function, const char* expected) {
+    throw ScriptError(std::string("bad argument #") + std::to_string(i) + " to '" + function +
+                      "' (" + expected + " expected, got " + luaL_typename(L, i) + ")");
+}
+
+Object& arg_object(lua_State* L, int i, const char* function) {
+    ObjectBox* box = object_box(L, i);
+    if (!box) bad_argument(L, i, function, "object");
+    return *box->ref;
+}
+
+PictureRef arg_picture(lua_State* L, int i, const char* function) {
+    PictureHandle* handle = picture_handle(L, i);
+    if (!handle) bad_argument(L, i, function, "picture");
+    return handle->ref;
+}
+
+std::string arg_string(lua_State* L, int i, const char* function) {
+    if (lua_type(L, i) != LUA_TSTRING) bad_argument(L, i, function, "string");
+    std::size_t length = 0;
+    const char* text = lua_tolstring(L, i, &length);
+    return std::string(text, length);
+}
+
+lua_Integer arg_integer(lua_State* L, int i, const char* function) {
+    int is_number = 0;
+    const lua_Integer n = lua_tointegerx(L, i, &is_number);
+    if (!is_number) bad_argument(L, i, function, "integer");
+    return n;
+}
+
+// Options tables: { width = 4800, caption = "..." }. Absent or nil fields give nothing.
+bool has_options(lua_State* L, int i, const char* function) {
+    if (lua_isnoneornil(L, i)) return false;
+    if (lua_type(L, i) != LUA_TTABLE) bad_argument(L, i, function, "table");
+    return true;
+}
+
+std::optional<Variant> option(lua_State* L, int table, const char* key) {
+    lua_getfield(L, table, key);
+    std::optional<Variant> out;
+    if (!lua_isnil(L, -1)) {
+        try {
+            out = to_variant(L, -1);
+        } catch (...) {
+            lua_pop(L, 1);
+            throw;
+        }
+    }
+    lua_pop(L, 1);
+    return out;
+}
+
+std::optional<double> number_option(lua_State* L, int table, const char* key,
+                                    const char* function) {
+    lua_getfield(L, table, key);
+    const int type = lua_type(L, -1);
+    const double value = lua_tonumber(L, -1);
+    lua_pop(L, 1);
+    if (type == LUA_TNIL) return std::nullopt;
+    if (type != LUA_TNUMBER)
+        throw ScriptError(std::string("bad option '") + key + "' to '" + function +
+                          "' (number expected)");
+    return value;
+}
+
+// The message of a Lua error object.
+std::string error_text(lua_State* L, int i) {
+    if (lua_type(L, i) == LUA_TSTRING) return lua_tostring(L, i);
+    if (luaL_callmeta(L, i, "__tostring") && lua_type(L, -1) == LUA_TSTRING) {
+        std::string text = lua_tostring(L, -1);
+        lua_pop(L, 1);
+        return text;
+    }
+    return std::string("(error object is a ") + luaL_typename(L, i) + " value)";
+}
+
+// Message handler: puts "chunk:line:" of the innermost Lua code in front of a message that has no
+// place yet (host errors are raised from C, where Lua knows no line).
+int with_position(lua_State* L) {
+    if (lua_type(L, 1) != LUA_TSTRING) {
+        if (luaL_callmeta(L, 1, "__tostring") && lua_type(L, -1) == LUA_TSTRING) {
+            lua_replace(L, 1);
+        } else {
+            lua_pushfstring(L, "(error object is a %s value)", luaL_typename(L, 1));
+            lua_replace(L, 1);
+        }
+    }
+    const char* message = lua_tostring(L, 1);
+    lua_Debug ar;
+    for (int level = 1; lua_getstack(L, level, &ar); ++level) {
+        lua_getinfo(L, "Sl", &ar);
+        if (ar.currentline <= 0) continue;
+        const std::size_t n = std::strlen(ar.short_src);
+        if (std::strncmp(message, ar.short_src, n) != 0 || message[n] != ':')
+            lua_pushfstring(L, "%s:%d: %s", ar.short_src, ar.currentline, message);
+        else
+            lua_pushvalue(L, 1);
+        return 1;
+    }
+    lua_pushvalue(L, 1);
+    return 1;
+}
+
+int with_position_and_traceback(lua_State* L) {
+    with_position(L);
+    luaL_traceback(L, L, lua_tostring(L, -1), 1);
+    return 1;
+}
+
+// The user control that an object stands for: the control itself, or the extender that holds it.
+UserControl* control_of(Object& o) {
+    if (auto* uc = dynamic_cast<UserControl*>(&o)) return uc;
+    if (auto* e = dynamic_cast<Element*>(&o); e && e->kind() == ElementKind::Control)
+        return dynamic_cast<UserControl*>(e->object().get());
+    return nullptr;
+}
+
+// The element whose subtree holds an object's children: a control's surface, a form's client
+// area, or the element itself.
+Element& container_of(Object& o) {
+    if (auto* form = dynamic_cast<HostForm*>(&o)) return form->client();
+    if (UserControl* uc = control_of(o)) return uc->surface();
+    if (auto* e = dynamic_cast<Element*>(&o)) return *e;
+    throw HostError(err::NotSupported, HostError::standard_description(err::NotSupported) + ": a " +
+                                           o.type_info().name() + " has no elements");
+}
+
+// True when `name` calls a method rather than reads a property. A constituent control's extender
+// answers its own members and hands the rest to the control inside, so both are asked.
+bool is_method(Object& o, std::string_view name) {
+    const MemberInfo* m = o.type_info().find(name);
+    if (m && m->kind == MemberKind::Method) return true;
+    if (auto* e = dynamic_cast<Element*>(&o); e && e->kind() == ElementKind::Control && e->object())
+        return is_method(*e->object(), name);
+    return false;
+}
+
+std::string describe(Object& o) {
+    if (auto* form = dynamic_cast<HostForm*>(&o)) return "<Form " + form->name() + ">";
+    if (auto* e = dynamic_cast<Element*>(&o)) {
+        std::string kind(element_kind_name(e->kind()));
+        if (e->kind() == ElementKind::Control && !e->progid().empty()) kind = e->progid();
+        return "<" + kind + " " + e->display_name() + ">";
+    }
+    return "<" + o.type_info().name() + ">";
+}
+
+bool is_value_type(VarType t) {
+    return t != VarType::Empty && t != VarType::Object && t != VarType::Picture;
+}
+
+}  // namespace
+
+// The functions that Lua calls. Each runs inside `guarded`, which turns whatever the host throws
+// into a Lua error once the function's C++ objects are gone.
+struct ScriptHost::Api {
+    using Function = int (*)(lua_State*, ScriptHost&);
+
+    template <Function F>
+    static int guarded(lua_State* L) {
+        ScriptHost& host = *host_pointer(L);
+        lua_State* const previous = host.m_current;
+        host.m_current = L;
+        int results = -1;
+        try {
+            results = F(L, host);
+        } catch (const std::bad_alloc&) {
+            lua_pushstring(L, HostError(7).what());
+        } catch (const std::exception& e) {
+            lua_pushstring(L, e.what());
+        } catch (...) {
+            lua_pushstring(L, "unknown error in the host");
+        }
+        host.m_current = previous;
+        if (results >= 0) return results;
+        return lua_error(L);
+    }
+
+    // --- objects -------------------------------------------------------------------------------
+
+    static int object_index(lua_State* L, ScriptHost&) {
+        Object& self = arg_object(L, 1, "__index");
+        if (lua_type(L, 2) != LUA_TSTRING)
+            throw HostError(err::NotSupported, HostError::standard_description(err::NotSupported) +
+                                                   ": member names are strings");
+        const std::string name = lua_tostring(L, 2);
+        if (name == "add" && dynamic_cast<HostForm*>(&self)) {
+            lua_pushcfunction(L, &guarded<form_add>);
+            return 1;
+        }
+        if (is_method(self, name)) {
+            lua_pushvalue(L, 1);
+            lua_pushvalue(L, 2);
+            lua_pushcclosure(L, &guarded<method_call>, 2);
+            return 1;
+        }
+        const Variant value = self.invoke(name, Call::Get, {});
+        push_variant(L, value);
+        return 1;
+    }
+
+    static int object_newindex(lua_State* L, ScriptHost&) {
+        Object& self = arg_object(L, 1, "__newindex");
+        const std::string name = arg_string(L, 2, "__newindex");
+        Variant value = to_variant(L, 3);
+        const Call call = value.type() == VarType::Object || value.type() == VarType::Picture
+                              ? Call::Set
+                              : Call::Let;
+        self.invoke(name, call, std::span<Variant>(&value, 1));
+        return 0;
+    }
+
+    // obj:Method(a, b) and obj.Method(a, b) both work: a first argument that is the object
+    // itself is the `self` of the colon call, not an argument of the method.
+    static int method_call(lua_State* L, ScriptHost&) {
+        Object& self = arg_object(L, lua_upvalueindex(1), "method");
+        const std::string name = lua_tostring(L, lua_upvalueindex(2));
+        int first = 1;
+        if (ObjectBox* box = object_box(L, 1); box && box->ref.get() == &self) first = 2;
+        std::vector<Variant> args;
+        for (int i = first; i <= lua_gettop(L); ++i) args.push_back(to_variant(L, i));
+        const Variant result = self.invoke(name, Call::Method, args);
+        push_variant(L, result);
+        return 1;
+    }
+
+    // obj(args): the object's default member, as collections take their items.
+    static int object_call(lua_State* L, ScriptHost&) {
+        Object& self = arg_object(L, 1, "__call");
+        std::vector<Variant> args;
+        for (int i = 2; i <= lua_gettop(L); ++i) args.push_back(to_variant(L, i));
+        const Variant result = self.invoke(DispIdValue, Call::Method, args);
+        push_variant(L, result);
+        return 1;
+    }
+
+    static int object_eq(lua_State* L) {
+        ObjectBox* a = object_box(L, 1);
+        ObjectBox* b = object_box(L, 2);
+        lua_pushboolean(L, a && b && a->ref.get() == b->ref.get());
+        return 1;
+    }
+
+    static int object_tostring(lua_State* L, ScriptHost&) {
+        ObjectBox* box = object_box(L, 1);
+        const std::string text = box ? describe(*box->ref) : std::string("<released object>");
+        lua_pushlstring(L, text.data(), text.size());
+        return 1;
+    }
+
+    // Releasing leaves an empty reference behind: Lua frees the memory without a destructor.
+    static int object_gc(lua_State* L) {
+        if (auto* box = static_cast<ObjectBox*>(luaL_testudata(L, 1, kObjectType)))
+            box->ref.reset();
+        return 0;
+    }
+
+    static int picture_eq(lua_State* L) {
+        PictureHandle* a = picture_handle(L, 1);
+        PictureHandle* b = picture_handle(L, 2);
+        lua_pushboolean(L, a && b && a->ref.get() == b->ref.get());
+        return 1;
+    }
+
+    static int picture_tostring(lua_State* L) {
+        PictureHandle* handle = picture_handle(L, 1);
+        if (!handle) return lua_pushstring(L, "<released picture>"), 1;
+        lua_pushfstring(L, "<picture %dx%d>", handle->ref->px_width(), handle->ref->px_height());
+        return 1;
+    }
+
+    static int picture_gc(lua_State* L) {
+        if (auto* handle = static_cast<PictureHandle*>(luaL_testudata(L, 1, kPictureType)))
+            handle->ref.reset();
+        return 0;
+    }
+
+    // --- the lustrin table ---------------------------------------------------------------------
+
+    static int form(lua_State* L, ScriptHost& host) {
+        std::optional<Variant> name, width, height, caption, borderless;
+        if (has_options(L, 1, "form")) {
+            name = option(L, 1, "name");
+            width = option(L, 1, "width");
+            height = option(L, 1, "height");
+            caption = option(L, 1, "caption");
+            borderless = option(L, 1, "borderless");
+        }
+        const std::string form_name =
+            name ? name->to_string() : "Form" + std::to_string(host.m_forms_made + 1);
+        HostForm& f = host.new_form(form_name);
+        if (width) f.set_width(width->to_single());
+        if (height) f.set_height(height->to_single());
+        if (caption) f.set_caption(caption->to_string());
+        if (borderless) f.set_borderless(bool(borderless->to_boolean()));
+        push_object(L, f.shared_from_this());
+        return 1;
+    }
+
+    // form:add(progid_or_kind, name, {left=, top=, width=, height=, tag=, bag={...}})
+    static int form_add(lua_State* L, ScriptHost& host) {
+        auto* form = dynamic_cast<HostForm*>(&arg_object(L, 1, "add"));
+        if (!form) bad_argument(L, 1, "add", "form");
+        const std::string what = arg_string(L, 2, "add");
+        const std::string name = arg_string(L, 3, "add");
+        Placement at;
+        PropertyBag bag;
+        bool has_bag = false;
+        if (has_options(L, 4, "add")) {
+            at.left = float(number_option(L, 4, "left", "add").value_or(0));
+            at.top = float(number_option(L, 4, "top", "add").value_or(0));
+            at.width = float(number_option(L, 4, "width", "add").value_or(0));
+            at.height = float(number_option(L, 4, "height", "add").value_or(0));
+            if (auto tag = option(L, 4, "tag")) at.tag = tag->to_string();
+            const StackGuard restore(L);
+            lua_getfield(L, 4, "bag");
+            if (lua_type(L, -1) == LUA_TTABLE) {
+                has_bag = true;
+                const int table = lua_gettop(L);
+                lua_pushnil(L);
+                while (lua_next(L, table)) {
+                    if (lua_type(L, -2) != LUA_TSTRING)
+                        throw ScriptError("bad option 'bag' to 'add' (keys are strings)");
+                    bag.write(lua_tostring(L, -2), to_variant(L, -1));
+                    lua_pop(L, 1);
+                }
+            } else if (!lua_isnil(L, -1)) {
+                throw ScriptError("bad option 'bag' to 'add' (table expected)");
+            }
+        }
+        Element* placed = nullptr;
+        // ProgIDs are "Library.Class"; intrinsic kinds never have a dot.
+        if (what.find('.') != std::string::npos) {
+            const ObjectRef object = create_object(what);
+            // Listening before the control is placed hears what it raises while it starts.
+            host.listen(object, name);
+            try {
+                placed = &form->add_control(object, what, name, at, has_bag ? &bag : nullptr);
+            } catch (...) {
+                host.forget(object.get());
+                throw;
+            }
+        } else {
+            const ElementKind kind = element_kind_from_name(what);
+            if (kind == ElementKind::Surface || kind == ElementKind::Form ||
+                kind == ElementKind::Control)
+                throw HostError(err::InvalidCall,
+                                HostError::standard_description(err::InvalidCall) + ": '" + what +
+                                    "' is not an intrinsic control");
+            placed = &form->add_element(kind, name, at);
+        }
+        push_object(L, placed->shared_from_this());
+        return 1;
+    }
+
+    static int create(lua_State* L, ScriptHost&) {
+        const ObjectRef object = create_object(arg_string(L, 1, "create"));
+        push_object(L, object);
+        return 1;
+    }
+
+    // LoadPicture() with no path gives no picture, as the runtime's does.
+    static int load_picture(lua_State* L, ScriptHost&) {
+        if (lua_isnoneornil(L, 1)) return lua_pushnil(L), 1;
+        const PictureRef picture = services().load_picture(arg_string(L, 1, "LoadPicture"));
+        push_picture(L, picture);
+        return 1;
+    }
+
+    static int picture_size(lua_State* L, ScriptHost&) {
+        const PictureRef picture = arg_picture(L, 1, "picture_size");
+        lua_pushinteger(L, picture->px_width());
+        lua_pushinteger(L, picture->px_height());
+        return 2;
+    }
+
+    static int pixel(lua_State* L, ScriptHost&) {
+        const PictureRef picture = arg_picture(L, 1, "pixel");
+        const lua_Integer x = arg_integer(L, 2, "pixel");
+        const lua_Integer y = arg_integer(L, 3, "pixel");
+        if (x < 0 || y < 0 || x >= picture->px_width() || y >= picture->px_height())
+            throw HostError(err::SubscriptOutOfRange,
+                            HostError::standard_description(err::SubscriptOutOfRange) +
+                                ": pixel (" + std::to_string(x) + ", " + std::to_string(y) +
+                                ") of a " + std::to_string(picture->px_width()) + " x " +
+                                std::to_string(picture->px_height()) + " picture");
+        lua_pushinteger(L, lua_Integer(picture->pixel(int(x), int(y))));
+        return 1;
+    }
+
+    static int child(lua_State* L, ScriptHost&) {
+        Element& container = container_of(arg_object(L, 1, "child"));
+        const std::string path = arg_string(L, 2, "child");
+        Element* found = container.find_path(path);
+        if (!found)
+            throw HostError(err::NoSuchElement,
+                            HostError::standard_description(err::NoSuchElement) + ": no element '" +
+                                path + "' in '" + container.display_name() + "'");
+        push_object(L, found->shared_from_this());
+        return 1;
+    }
+
+    static int stack(lua_State* L, ScriptHost&) {
+        const std::vector<std::string> names = container_of(arg_object(L, 1, "stack")).stack();
+        lua_createtable(L, int(names.size()), 0);
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            lua_pushlstring(L, names[i].data(), names[i].size());
+            lua_rawseti(L, -2, lua_Integer(i + 1));
+        }
+        return 1;
+    }
+
+    // A host call to a control, or an element's own event to whoever hears its tree; returns every
+    // argument as the call left it.
+    static int notify(lua_State* L, ScriptHost&) {
+        Object& target = arg_object(L, 1, "notify");
+        const std::string call = arg_string(L, 2, "notify");
+        std::vector<Variant> args;
+        for (int i = 3; i <= lua_gettop(L); ++i) args.push_back(to_variant(L, i));
+        if (UserControl* uc = control_of(target)) {
+            uc->deliver(call, args);
+        } else {
+            Element& element = container_of(target);
+            if (ElementEventSink* sink = element.event_sink())
+                sink->element_event(element, call, args);
+        }
+        need_stack(L, args.size());
+        for (const Variant& a : args) push_variant(L, a);
+        return int(args.size());
+    }
+
+    static int on(lua_State* L, ScriptHost& host) {
+        Object& target = arg_object(L, 1, "on");
+        const std::string event = arg_string(L, 2, "on");
+        if (lua_type(L, 3) != LUA_TFUNCTION) bad_argument(L, 3, "on", "function");
+        Handlers* handlers = nullptr;
+        std::string key;
+        auto* element = dynamic_cast<Element*>(&target);
+        if (auto* f = dynamic_cast<HostForm*>(&target)) element = &f->client();
+        if (element && !(element->kind() == ElementKind::Control && element->object())) {
+            // Intrinsic elements have no event interface: any name their raisers use is heard.
+            handlers = &host.element_handlers(*element);
+            key = ascii_lower(event);
+        } else {
+            const ObjectRef source = element ? element->object() : target.shared_from_this();
+            const EventInfo* info = source->type_info().find_event(event);
+            if (!info)
+                throw HostError(err::NotSupported,
+                                HostError::standard_description(err::NotSupported) +
+                                    ": no event '" + event + "'");
+            handlers = &host.listen(source,
+                                    element ? element->display_name() : source->type_info().name());
+            key = ascii_lower(info->name);
+        }
+        lua_pushvalue(L, 3);
+        handlers->by_event[key].push_back(luaL_ref(L, LUA_REGISTRYINDEX));
+        return 0;
+    }
+
+    static int log(lua_State* L, ScriptHost& host) {
+        const std::vector<std::string> lines = host.m_log.take();
+        lua_createtable(L, int(lines.size()), 0);
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            lua_pushlstring(L, lines[i].data(), lines[i].size());
+            lua_rawseti(L, -2, lua_Integer(i + 1));
+        }
+        return 1;
+    }
+
+    static int save(lua_State* L, ScriptHost& host) {
+        Object& target = arg_object(L, 1, "save");
+        UserControl* uc = control_of(target);
+        if (!uc)
+            throw HostError(err::NotSupported, HostError::standard_description(err::NotSupported) +
+                                                   ": only a user control saves its properties");
+        auto* extender = dynamic_cast<Element*>(&target);
+        if (!extender && uc->site()) extender = uc->site()->extender();
+        PropertyBag bag;
+        HostForm* form = extender ? host.form_of(*extender) : nullptr;
+        if (form)
+            form->save_control(*extender, bag);
+        else
+            uc->on_write_properties(bag);
+        lua_createtable(L, 0, int(bag.entries().size()));
+        for (const auto& [key, value] : bag.entries()) {
+            push_variant(L, value);
+            lua_setfield(L, -2, key.c_str());
+        }
+        return 1;
+    }
+
+    static int png(lua_State* L, ScriptHost&) {
+        Object& target = arg_object(L, 1, "png");
+        const std::string path = arg_string(L, 2, "png");
+        QImage image;
+        if (auto* form = dynamic_cast<HostForm*>(&target)) {
+            image = qt::render_form(*form);
+        } else if (auto* element = dynamic_cast<Element*>(&target)) {
+            image = qt::render_element(*element);
+        } else if (UserControl* uc = control_of(target)) {
+            Element* extender = uc->site() ? uc->site()->extender() : nullptr;
+            image = qt::render_element(extender ? *extender : uc->surface());
+        } else {
+            throw HostError(err::NotSupported, HostError::standard_description(err::NotSupported) +
+                                                   ": a " + target.type_info().name() +
+                                                   " is not drawn");
+        }
+        qt::save_png(image, path);
+        return 0;
+    }
+
+    // Sets what the table gives and returns the metrics as they now are.
+    static int screen(lua_State* L, ScriptHost& host) {
+        RecordingServices& s = host.m_services;
+        if (has_options(L, 1, "screen")) {
+            const auto height = number_option(L, 1, "height", "screen");
+            const auto x = number_option(L, 1, "twips_per_pixel_x", "screen");
+            const auto y = number_option(L, 1, "twips_per_pixel_y", "screen");
+            if (height) s.set_screen_height_twips(round_to_long(*height));
+            if (x || y)
+                s.set_twips_per_pixel(x ? float(*x) : s.twips_per_pixel_x(),
+                                      y ? float(*y) : s.twips_per_pixel_y());
+        }
+        lua_createtable(L, 0, 3);
+        lua_pushinteger(L, s.screen_height_twips());
+        lua_setfield(L, -2, "height");
+        lua_pushnumber(L, s.twips_per_pixel_x());
+        lua_setfield(L, -2, "twips_per_pixel_x");
+        lua_pushnumber(L, s.twips_per_pixel_y());
+        lua_setfield(L, -2, "twips_per_pixel_y");
+        return 1;
+    }
+
+    static void open(lua_State* L) {
+        const luaL_Reg object_methods[] = {
+            {"__index", &guarded<object_index>},
+            {"__newindex", &guarded<object_newindex>},
+            {"__call", &guarded<object_call>},
+            {"__eq", &object_eq},
+            {"__tostring", &guarded<object_tostring>},
+            {"__gc", &object_gc},
+            {nullptr, nullptr},
+        };
+        luaL_newmetatable(L, kObjectType);
+        luaL_setfuncs(L, object_methods, 0);
+        lua_pop(L, 1);
+
+        const luaL_Reg picture_methods[] = {
+            {"__eq", &picture_eq},
+            {"__tostring", &picture_tostring},
+            {"__gc", &picture_gc},
+            {nullptr, nullptr},
+        };
+        luaL_newmetatable(L, kPictureType);
+        luaL_setfuncs(L, picture_methods, 0);
+        lua_pop(L, 1);
+
+        for (const void* cache :
+             {static_cast<const void*>(&kObjectCache), static_cast<const void*>(&kPictureCache)}) {
+            lua_newtable(L);
+            lua_newtable(L);
+            lua_pushstring(L, "v");
+            lua_setfield(L, -2, "__mode");
+            lua_setmetatable(L, -2);
+            lua_rawsetp(L, LUA_REGISTRYINDEX, cache);
+        }
+
+        const luaL_Reg functions[] = {
+            {"form", &guarded<form>},
+            {"create", &guarded<create>},
+            {"LoadPicture", &guarded<load_picture>},
+            {"picture_size", &guarded<picture_size>},
+            {"pixel", &guarded<pixel>},
+            {"child", &guarded<child>},
+            {"stack", &guarded<stack>},
+            {"notify", &guarded<notify>},
+            {"on", &guarded<on>},
+            {"log", &guarded<log>},
+            {"save", &guarded<save>},
+            {"png", &guarded<png>},
+            {"screen", &guarded<screen>},
+            {nullptr, nullptr},
+        };
+        luaL_newlib(L, functions);
+        lua_pushvalue(L, -1);
+        lua_setglobal(L, "lustrin");
+        // require "lustrin" gives the same table.
+        luaL_getsubtable(L, LUA_REGISTRYINDEX, LUA_LOADED_TABLE);
+        lua_insert(L, -2);
+        lua_setfield(L, -2, "lustrin");
+        lua_pop(L, 1);
+    }
+};
+
+ScriptHost::ScriptHost(Log& log, RecordingServices& services) : m_log(log), m_services(services) {
+    m_lua = luaL_newstate();
+    if (!m_lua) throw std::bad_alloc();
+    *static_cast<ScriptHost**>(lua_getextraspace(m_lua)) = this;
+    luaL_openlibs(m_lua);
+    Api::open(m_lua);
+}
+
+ScriptHost::~ScriptHost() {
+    // Nothing may call into Lua from here on: controls that raise events while they go find no
+    // handler, and the forms no longer tell the log.
+    m_closing = true;
+    for (auto& [source, handlers] : m_handlers)
+        if (handlers.cookie)
+            if (const auto alive = handlers.source.lock()) alive->disconnect(handlers.cookie);
+    m_handlers.clear();
+    for (const auto& f : m_forms) f->remove_observer(this);
+    // Closing the state releases every object and picture that the script still held.
+    lua_close(m_lua);
+    m_lua = nullptr;
+    for (const auto& f : m_forms) f->unload();
+    m_forms.clear();
+}
+
+bool ScriptHost::run_file(const std::string& path, const std::vector<std::string>& args,
+                          std::string& error) {
+    lua_State* L = m_lua;
+    StackGuard guard(L);
+    need_stack(L, args.size() + 4);
+    lua_createtable(L, int(args.size()), 1);
+    lua_pushlstring(L, path.data(), path.size());
+    lua_rawseti(L, -2, 0);
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        lua_pushlstring(L, args[i].data(), args[i].size());
+        lua_rawseti(L, -2, lua_Integer(i + 1));
+    }
+    lua_setglobal(L, "arg");
+
+    lua_pushcfunction(L, &with_position_and_traceback);
+    const int handler = lua_gettop(L);
+    if (luaL_loadfilex(L, path.c_str(), "t") != LUA_OK) {
+        error = error_text(L, -1);
+        return false;
+    }
+    for (const auto& a : args) lua_pushlstring(L, a.data(), a.size());
+    m_current = L;
+    const int status = lua_pcall(L, int(args.size()), 0, handler);
+    m_current = nullptr;
+    if (status != LUA_OK) {
+        error = error_text(L, -1);
+        return false;
+    }
+    return true;
+}
+
+HostForm& ScriptHost::new_form(const std::string& name) {
+    auto form = std::make_shared<HostForm>(name);
+    form->add_observer(this);
+    m_forms.push_back(form);
+    ++m_forms_made;
+    return *form;
+}
+
+HostForm* ScriptHost::form_of(Element& element) {
+    Element& root = element.root();
+    for (const auto& f : m_forms)
+        if (&f->client() == &root) return f.get();
+    return nullptr;
+}
+
+ScriptHost::Handlers& ScriptHost::listen(const ObjectRef& source, std::string log_name) {
+    auto it = m_handlers.find(source.get());
+    if (it != m_handlers.end() && it->second.source.lock() == source) return it->second;
+    Handlers h;
+    h.source = source;
+    h.log_name = std::move(log_name);
+    h.cookie =
+        source->connect([this](Object& raiser, const EventInfo& event, std::span<Variant> args) {
+            object_event(raiser, event, args);
+        });
+    // A stale entry belongs to an object that is gone and left its address to this one.
+    return m_handlers.insert_or_assign(source.get(), std::move(h)).first->second;
+}
+
+void ScriptHost::forget(Object* source) {
+    m_handlers.erase(source);
+}
+
+ScriptHost::Handlers& ScriptHost::element_handlers(Element& element) {
+    const ObjectRef self = element.shared_from_this();
+    auto it = m_handlers.find(&element);
+    if (it != m_handlers.end() && it->second.source.lock() == self) return it->second;
+    Handlers h;
+    h.source = self;
+    h.log_name = element.display_name();
+    return m_handlers.insert_or_assign(&element, std::move(h)).first->second;
+}
+
+ScriptHost::Handlers* ScriptHost::handlers_of(Object& source) {
+    auto it = m_handlers.find(&source);
+    if (it == m_handlers.end() || it->second.source.lock().get() != &source) return nullptr;
+    return &it->second;
+}
+
+void ScriptHost::object_event(Object& source, const EventInfo& event, std::span<Variant> args) {
+    if (m_closing) return;
+    Handlers* handlers = handlers_of(source);
+    if (!handlers) return;
+    // Entries of an unordered_map keep their address while others are added by the handlers.
+    const std::string name = handlers->log_name;
+    run_handlers(handlers, event.name, &event, args);
+    record_event(name, event.name, args);
+}
+
+void ScriptHost::element_event(HostForm&, Element& element, std::string_view event,
+                               std::span<Variant> args) {
+    if (m_closing) return;
+    const std::string name = element.display_name();
+    run_handlers(handlers_of(element), event, nullptr, args);
+    record_event(name, event, args);
+}
+
+void ScriptHost::form_unloaded(HostForm& form) {
+    if (!m_closing) m_log.add("unload " + form.name());
+}
+
+void ScriptHost::control_property_changed(HostForm&, Element& control, std::string_view key) {
+    if (!m_closing) m_log.add("changed " + control.display_name() + "." + std::string(key));
+}
+
+void ScriptHost::run_handlers(Handlers* handlers, std::string_view event, const EventInfo* info,
+                              std::span<Variant> args) {
+    if (!handlers || !m_current) return;
+    auto it = handlers->by_event.find(ascii_lower(event));
+    if (it == handlers->by_event.end()) return;
+    // A handler may add handlers; those hear the next event, not this one.
+    const std::vector<int> refs = it->second;
+    for (const int ref : refs) call_handler(ref, event, info, args);
+}
+
+void ScriptHost::call_handler(int ref, std::string_view event, const EventInfo* info,
+                              std::span<Variant> args) {
+    lua_State* L = m_current;
+    StackGuard guard(L);
+    need_stack(L, args.size() + 3);
+    lua_pushcfunction(L, &with_position);
+    const int handler = lua_gettop(L);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
+    for (const Variant& a : args) push_variant(L, a);
+    if (lua_pcall(L, int(args.size()), LUA_MULTRET, handler) != LUA_OK)
+        throw ScriptError(error_text(L, -1));
+
+    // Values returned go to the by-reference arguments in order. An event that declares its
+    // parameters says which those are; an element's event passes every argument by reference.
+    const bool declared = info && info->params.size() == args.size();
+    std::vector<std::size_t> targets;
+    for (std::size_t i = 0; i < args.size(); ++i)
+        if (!declared || info->params[i].by_ref) targets.push_back(i);
+    const int returned = lua_gettop(L) - handler;
+    for (int r = 0; r < returned; ++r) {
+        const int slot = handler + 1 + r;
+        // nil leaves the argument as it is, so that a handler can set a later one alone.
+        if (lua_isnil(L, slot)) continue;
+        if (std::size_t(r) >= targets.size())
+            throw HostError(err::InvalidCall, HostError::standard_description(err::InvalidCall) +
+                                                  ": the handler of " + std::string(event) +
+                                                  " returned " + std::to_string(returned) +
+                                                  " values for " + std::to_string(targets.size()) +
+                                                  " by-reference arguments");
+        const std::size_t i = targets[std::size_t(r)];
+        const VarType declared_type = declared ? info->params[i].type : VarType::Empty;
+        // An argument keeps its type, as an assignment to a typed by-reference parameter does.
+        const VarType type = declared_type != VarType::Empty ? declared_type
+                             : is_value_type(args[i].type()) ? args[i].type()
+                                                             : VarType::Empty;
+        args[i] = to_variant(L, slot).converted_to(type);
+    }
+}
+
+void ScriptHost::record_event(const std::string& name, std::string_view event,
+                              std::span<const Variant> args) {
+    std::string line = "event " + name + "." + std::string(event) + "(";
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (i) line += ", ";
+        line += variant_literal(args[i]);
+    }
+    m_log.add(line + ")");
+}
+
+}  // namespace lustrin

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "Log.h"
+#include "RecordingServices.h"
+#include "hosting/HostForm.h"
+
+struct lua_State;
+
+namespace lustrin {
+
+// Runs Lua 5.4 scripts against a headless host: the `lustrin` table of docs/automation.md, host
+// forms with their controls, late binding by member name, event handlers written in Lua and the
+// log of what the host saw. One script per host.
+//
+// Lua raises errors with longjmp, which would skip C++ destructors; so every function that Lua
+// calls catches what the host throws and turns it into a Lua error only once its own C++ objects
+// are gone, and every call back into Lua is protected.
+class ScriptHost : public FormObserver {
+public:
+    ScriptHost(Log& log, RecordingServices& services);
+    // Closes the Lua state, then unloads the forms without telling the log.
+    ~ScriptHost() override;
+    ScriptHost(const ScriptHost&) = delete;
+    ScriptHost& operator=(const ScriptHost&) = delete;
+
+    // Runs the script with its arguments (the Lua table `arg`, and the chunk's `...`). On failure
+    // returns false and sets `error` to the message, "chunk:line: message", and a traceback.
+    bool run_file(const std::string& path, const std::vector<std::string>& args,
+                  std::string& error);
+
+    void form_unloaded(HostForm& form) override;
+    void control_property_changed(HostForm& form, Element& control, std::string_view key) override;
+    void element_event(HostForm& form, Element& element, std::string_view event,
+                       std::span<Variant> args) override;
+
+    struct Api;  // the functions that Lua calls, in ScriptHost.cpp
+    friend struct Api;
+
+private:
+    // The Lua functions that handle the events of one source, by lower-cased event name.
+    struct Handlers {
+        std::weak_ptr<Object> source;
+        std::string log_name;
+        int cookie = 0;  // of the connection to a control's events; 0 for an element's events
+        std::map<std::string, std::vector<int>> by_event;  // registry references
+    };
+
+    HostForm& new_form(const std::string& name);
+    HostForm* form_of(Element& element);
+    // Listens to the events of `source` (once), recording them under `log_name`.
+    Handlers& listen(const ObjectRef& source, std::string log_name);
+    void forget(Object* source);
+    // The handlers of an intrinsic element's own events, kept by the host.
+    Handlers& element_handlers(Element& element);
+    // nullptr when nobody listens to `source` (or its entry outlived it).
+    Handlers* handlers_of(Object& source);
+    void object_event(Object& source, const EventInfo& event, std::span<Variant> args);
+    // Calls the handlers of `event` in order, each one seeing what the previous ones returned.
+    void run_handlers(Handlers* handlers, std::string_view event, const EventInfo* info,
+                      std::span<Variant> args);
+    void call_handler(int ref, std::string_view event, const EventInfo* info,
+                      std::span<Variant> args);
+    void record_event(const std::string& name, std::string_view event,
+                      std::span<const Variant> args);
+
+    Log& m_log;
+    RecordingServices& m_services;
+    lua_State* m_lua = nullptr;
+    // The coroutine (or main thread) that called into the host; handlers run on it.
+    lua_State* m_current = nullptr;
+    bool m_closing = false;
+    std::vector<std::shared_ptr<HostForm>> m_forms;
+    int m_forms_made = 0;
+    std::unordered_map<Object*, Handlers> m_handlers;
+};
+
+}  // namespace lustrin

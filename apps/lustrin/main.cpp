@@ -1,0 +1,155 @@
+// lustrin: the command. Subcommands: gallery, script, register, unregister.
+
+#include <dlfcn.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <CLI/CLI.hpp>
+#include <QApplication>
+
+#include "Gallery.h"
+#include "Log.h"
+#include "RecordingServices.h"
+#include "ScriptHost.h"
+#include "hosting/Registry.h"
+#include "hosting/Server.h"
+#include "hosting/Services.h"
+
+namespace {
+
+bool is_set(const char* variable) {
+    const char* value = std::getenv(variable);
+    return value && *value;
+}
+
+// A display is there unless Qt is told to draw off screen or no window system is reachable.
+bool has_display() {
+    if (is_set("QT_QPA_PLATFORM")) {
+        const std::string_view platform = std::getenv("QT_QPA_PLATFORM");
+        return platform != "offscreen" && platform != "minimal";
+    }
+    return is_set("DISPLAY") || is_set("WAYLAND_DISPLAY");
+}
+
+// Must happen before the application is made: Qt picks its platform once.
+void draw_off_screen_unless_told() {
+    if (!is_set("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+}
+
+// Qt keeps a reference to argc for the application's lifetime; the command's own arguments are
+// not Qt's to read.
+int qt_argc = 1;
+char qt_program[] = "lustrin";
+char* qt_argv[] = {qt_program, nullptr};
+
+int run_script(const std::string& file, const std::vector<std::string>& args) {
+    draw_off_screen_unless_told();
+    QApplication app(qt_argc, qt_argv);
+    lustrin::Log log;
+    lustrin::RecordingServices services(log);
+    lustrin::ScopedServices installed(services);
+    std::string error;
+    bool ok = false;
+    {
+        // The host and everything the script made go before the application does.
+        lustrin::ScriptHost host(log, services);
+        ok = host.run_file(file, args, error);
+    }
+    if (!ok) {
+        std::fprintf(stderr, "lustrin: %s\n", error.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+int run_gallery(const std::string& png) {
+    const bool window = png.empty() && has_display();
+    if (!window) draw_off_screen_unless_told();
+    QApplication app(qt_argc, qt_argv);
+    return lustrin::run_gallery(window, png.empty() ? "gallery.png" : png);
+}
+
+// Calls DllRegisterServer or DllUnregisterServer of a control library. The library stays loaded
+// until the program ends: its static objects may be referred to by the runtime's.
+int run_server_entry(const std::string& library, const char* entry, const char* done) {
+    // dlopen searches the system's folders for a bare name; a file here is meant as it is named.
+    std::string path = library;
+    if (path.find('/') == std::string::npos && std::filesystem::exists(path)) path = "./" + path;
+    void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+        std::fprintf(stderr, "lustrin: cannot load '%s': %s\n", library.c_str(), ::dlerror());
+        return 1;
+    }
+    auto* fn = reinterpret_cast<int (*)()>(::dlsym(handle, entry));
+    if (!fn) {
+        std::fprintf(stderr, "lustrin: '%s' is not a class server (it has no %s)\n",
+                     library.c_str(), entry);
+        return 1;
+    }
+    const int result = fn();
+    if (result != lustrin::S_OK_) {
+        std::fprintf(stderr, "lustrin: %s of '%s' failed (0x%08X)\n", entry, library.c_str(),
+                     unsigned(result));
+        return 1;
+    }
+    std::printf("%s '%s' in %s\n", done, library.c_str(),
+                lustrin::Registry::default_path().c_str());
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App cli{
+        "Glossy bitmap-skinned desktop controls: the gallery, automation scripts and the "
+        "registry of classes.",
+        "lustrin"};
+    cli.require_subcommand(1);
+
+    std::string gallery_png;
+    auto* gallery = cli.add_subcommand(
+        "gallery",
+        "Shows a demo form in a window, or writes it to a PNG where there is no display");
+    gallery
+        ->add_option("--png", gallery_png,
+                     "Write the form to FILE (default gallery.png without a display)")
+        ->option_text("FILE");
+
+    std::string script_file;
+    auto* script =
+        cli.add_subcommand("script", "Runs a Lua 5.4 automation script against a headless host");
+    script->add_option("file", script_file, "The script")->required()->option_text("FILE.lua");
+    // Everything after the script's name is the script's (its arg table), options included.
+    script->prefix_command();
+    script->footer("Arguments after FILE.lua go to the script as its arg table.");
+
+    std::string register_library, unregister_library;
+    auto* reg =
+        cli.add_subcommand("register", "Records the classes of a control library in the registry");
+    reg->add_option("library", register_library, "The library's file (libName.so)")->required();
+    auto* unreg = cli.add_subcommand("unregister",
+                                     "Removes the classes of a control library from the registry");
+    unreg->add_option("library", unregister_library, "The library's file (libName.so)")->required();
+
+    CLI11_PARSE(cli, argc, argv);
+
+    try {
+        if (*gallery) return run_gallery(gallery_png);
+        if (*script) {
+            return run_script(script_file, script->remaining());
+        }
+        if (*reg) return run_server_entry(register_library, "DllRegisterServer", "registered");
+        if (*unreg)
+            return run_server_entry(unregister_library, "DllUnregisterServer", "unregistered");
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "lustrin: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
