@@ -1,15 +1,15 @@
 #include "Registry.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/file.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <mutex>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <unistd.h>
 
 #include "HostError.h"
@@ -54,7 +54,35 @@ std::optional<ClassRecord> Registry::find(std::string_view progid) const {
     return std::nullopt;
 }
 
+namespace {
+
+// Holds an exclusive lock for a read-modify-write of the registry, so that libraries registering
+// at the same time (a parallel build) do not lose each other's records. The lock is taken on the
+// registry's folder, which leaves no lock file behind.
+class RegistryLock {
+public:
+    explicit RegistryLock(const std::string& path) {
+        fs::path folder = fs::path(path).parent_path();
+        if (folder.empty()) folder = ".";
+        std::error_code ec;
+        fs::create_directories(folder, ec);
+        m_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (m_fd >= 0) ::flock(m_fd, LOCK_EX);
+    }
+    ~RegistryLock() {
+        if (m_fd >= 0) ::close(m_fd);  // closing releases the lock
+    }
+    RegistryLock(const RegistryLock&) = delete;
+    RegistryLock& operator=(const RegistryLock&) = delete;
+
+private:
+    int m_fd = -1;
+};
+
+}  // namespace
+
 void Registry::add(const std::vector<ClassRecord>& records) {
+    const RegistryLock lock(m_path);
     auto all = classes();
     bool changed = false;
     for (const auto& r : records) {
@@ -73,6 +101,7 @@ void Registry::add(const std::vector<ClassRecord>& records) {
 }
 
 void Registry::remove_library(const std::string& library) {
+    const RegistryLock lock(m_path);
     auto all = classes();
     const auto before = all.size();
     std::erase_if(all, [&](const ClassRecord& c) { return c.library == library; });

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -123,6 +125,36 @@ TEST_F(RegistryTest, AddingWhatIsAlreadyThereLeavesTheFileAlone) {
     EXPECT_EQ(r.find("Test.B")->clsid, "{Test.B}");
     EXPECT_EQ(r.find("Test.B")->type_library, "TestLib");
     EXPECT_FALSE(r.find("Test.C"));
+}
+
+// Libraries of a parallel build register at the same moment, each in a process of its own.
+TEST_F(RegistryTest, LibrariesRegisteringAtOnceKeepEveryRecord) {
+    constexpr int writers = 8;
+    std::vector<pid_t> children;
+    for (int i = 0; i < writers; ++i) {
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            const std::string progid = "Test.Parallel" + std::to_string(i);
+            const std::string library = "/lib/parallel" + std::to_string(i) + ".so";
+            for (int round = 0; round < 20; ++round) {
+                Registry(path.string()).add({record(progid.c_str(), library.c_str())});
+                Registry(path.string()).remove_library(library);
+            }
+            Registry(path.string()).add({record(progid.c_str(), library.c_str())});
+            ::_exit(0);
+        }
+        children.push_back(pid);
+    }
+    for (const pid_t pid : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    const Registry r(path.string());
+    EXPECT_EQ(r.classes().size(), std::size_t(writers));
+    for (int i = 0; i < writers; ++i)
+        EXPECT_TRUE(r.find("Test.Parallel" + std::to_string(i)).has_value()) << i;
 }
 
 TEST_F(RegistryTest, RemoveLibraryRemovesOnlyItsClasses) {
