@@ -1,5 +1,6 @@
 #include "DeviceScale.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "hosting/Services.h"
@@ -28,13 +29,21 @@ QRect DeviceScale::box(const Element& element, QPoint origin) const {
     return QRect(origin.x() + left, origin.y() + top, right - left, bottom - top);
 }
 
+QRect DeviceScale::client(const Element& container, const QRect& box) const {
+    if (container.kind() != ElementKind::PictureBox || container.border_style() != 1) return box;
+    // A box too small for its border has an empty client area at its inner corner; a rectangle
+    // of negative size would be turned round by QRect's intersection instead of clipping all.
+    return QRect(box.x() + 1, box.y() + 1, std::max(0, box.width() - 2),
+                 std::max(0, box.height() - 2));
+}
+
 QSize DeviceScale::root_size(const Element& root) const {
     return QSize(px_x(root.width(), ScaleMode::Twips), px_y(root.height(), ScaleMode::Twips));
 }
 
 QRect DeviceScale::device_box(const Element& element) const {
     if (const Element* container = element.parent())
-        return box(element, device_box(*container).topLeft());
+        return box(element, client(*container, device_box(*container)).topLeft());
     // A surface fills the extender that holds it.
     if (const Element* extender = element.host()) return device_box(*extender);
     return QRect(QPoint(0, 0), root_size(element));

@@ -31,14 +31,20 @@ public:
         return unit == ScaleMode::Pixels ? px : px * m_tpp_y;
     }
 
-    // A child's box, with its container's client (its top-left corner) at `origin`. A root has
-    // no container: its box is its own size at `origin`.
+    // A child's box, with its container's client area (its top-left corner) at `origin`. A root
+    // has no container: its box is its own size at `origin`.
     QRect box(const Element& element, QPoint origin) const;
+    // The client area of `container` when its box is `box`: where its children's places count
+    // from and what clips them. A picture box with the single-line border keeps it outside, one
+    // pixel on every side; every other container's client area is its whole box (a frame's
+    // children count from its outer corner, over its caption).
+    QRect client(const Element& container, const QRect& box) const;
     // A root's own size: forms and surfaces are sized in twips whatever the scale of their
     // children.
     QSize root_size(const Element& root) const;
     // Where the element lies on the outermost tree (a form's client area), going out of a
     // surface through the extender that holds it. A surface that nothing holds is at the origin.
+    // A child's box is not cut to its container's client area: pointer positions count from it.
     QRect device_box(const Element& element) const;
 
 private:

@@ -273,16 +273,20 @@ void ElementPainter::draw(QPainter& p, Element& e, const QRect& box, const QRect
             if (!surface.visible()) break;
             draw_container(p, surface, box, clip);
             unclip(p);
-            draw_children(p, surface, box.topLeft(), clip);
+            const QRect inner = m_scale.client(surface, box);
+            draw_children(p, surface, inner.topLeft(), clip & inner);
             return;
         }
     }
     unclip(p);
-    if (!e.children().empty()) draw_children(p, e, box.topLeft(), clip);
+    if (e.children().empty()) return;
+    const QRect client = m_scale.client(e, box);
+    draw_children(p, e, client.topLeft(), clip & client);
 }
 
 void ElementPainter::draw_children(QPainter& p, Element& container, QPoint origin,
                                    const QRect& clip) {
+    if (clip.isEmpty()) return;
     const auto& children = container.children();
     // Listed topmost first: walk backwards, the windowless layer under the windowed one.
     for (const bool windowed : {false, true}) {
@@ -299,7 +303,10 @@ void ElementPainter::draw_children(QPainter& p, Element& container, QPoint origi
 void ElementPainter::draw_container(QPainter& p, const Element& e, const QRect& box,
                                     const QRect& clip) {
     p.fillRect(clip, host_color(e.back_color()));
-    if (e.picture()) draw_natural(p, image(e.picture()), box.topLeft(), clip);
+    if (e.picture()) {
+        const QRect client = m_scale.client(e, box);
+        draw_natural(p, image(e.picture()), client.topLeft(), clip & client);
+    }
     if (e.border_style() == 1) outline(p, box, kFlatBorder, clip);
 }
 

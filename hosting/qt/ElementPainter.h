@@ -30,10 +30,11 @@ QColor host_color(std::int32_t color);
 // the layout whatever the screen's own resolution.
 QFont device_font(const Font& font, float twips_per_pixel_y);
 
-// Draws element trees: a container first (back colour, its picture at the top-left, a border),
-// then its windowless children, then its windowed children, each layer bottom to top and each
-// child clipped to its container's box and its own. A constituent control draws the surface of
-// the control inside. Painting reads the model and changes nothing.
+// Draws element trees: a container first (back colour, its picture at the top-left of its client
+// area, a border), then its windowless children, then its windowed children, each layer bottom
+// to top, placed from the container's client area (DeviceScale::client) and each clipped to it
+// and to its own box. A constituent control draws the surface of the control inside. Painting
+// reads the model and changes nothing.
 //
 // The painter keeps, between paints, the QImage of each picture (by identity, without keeping
 // the picture alive), the fonts and the laid-out captions, so that a repaint converts and lays

@@ -111,7 +111,9 @@ UserControl* control_of(const Element* extender) {
 
 // Finds the topmost visible element under `pt` inside `e` (whose box is `box`, visible within
 // `clip`): the windowed layer over the windowless one, each from the top of the list, going
-// into containers and into the surface of a constituent control.
+// into containers and into the surface of a constituent control. Children are placed and cut
+// as the painter draws them, from their container's client area: a point on a box's border is
+// the box's own.
 void hit(Element& e, const QRect& box, const QRect& clip, QPoint pt, const DeviceScale& scale,
          Element* extender, Element*& found, Element*& found_extender, QRect& found_box) {
     Element* container = &e;
@@ -125,11 +127,14 @@ void hit(Element& e, const QRect& box, const QRect& clip, QPoint pt, const Devic
     found = container;
     found_extender = extender;
     found_box = box;
+    const QRect client = scale.client(*container, box);
+    const QRect inside = clip & client;
+    if (!inside.contains(pt)) return;
     for (const bool windowed : {true, false}) {
         for (const auto& child : container->children()) {
             if (child->windowed() != windowed || !child->visible()) continue;
-            const QRect child_box = scale.box(*child, box.topLeft());
-            const QRect child_clip = child_box & clip;
+            const QRect child_box = scale.box(*child, client.topLeft());
+            const QRect child_clip = child_box & inside;
             if (!child_clip.contains(pt)) continue;
             hit(*child, child_box, child_clip, pt, scale, extender, found, found_extender,
                 found_box);

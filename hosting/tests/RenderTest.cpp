@@ -342,6 +342,42 @@ TEST_F(RenderTest, ChildrenDrawNothingOutsideTheirContainer) {
     EXPECT_EQ(pixels_outside_not(image, QRect(20, 20, 40, 30), kFormBack), 0);
 }
 
+// The single-line border of a picture box, as the painter draws it.
+constexpr QRgb kFlatBorder = 0xFF485566;
+
+TEST_F(RenderTest, ABorderedBoxPlacesAndClipsItsChildrenInsideItsBorder) {
+    auto form = make_form(1500, 1500);
+    // At (10, 10), 24 x 16 px: the client area is (11, 11), 22 x 14 px.
+    Element& box = add_box(form->client(), "box", 150, 150, 360, 240, 0xFFFFFFFF);
+    box.set_border_style(1);
+    const PictureRef picture = pattern(30, 30);
+    box.set_picture(picture);
+    // Both children reach past the right edge, the image past the bottom one too.
+    add_box(box, "bar", 0, 0, 40, 4, 0xFFFF0000);
+    add(box, ElementKind::Image, "foot", 0, 10, 0, 0).set_picture(solid(40, 40, 0xFF00FF00));
+    const QImage image = render_form(*form);
+
+    const QRect outer(10, 10, 24, 16);
+    for (int x = outer.left(); x <= outer.right(); ++x) {
+        ASSERT_EQ(image.pixel(x, outer.top()), kFlatBorder) << "top border at x " << x;
+        ASSERT_EQ(image.pixel(x, outer.bottom()), kFlatBorder) << "bottom border at x " << x;
+    }
+    for (int y = outer.top(); y <= outer.bottom(); ++y) {
+        ASSERT_EQ(image.pixel(outer.left(), y), kFlatBorder) << "left border at y " << y;
+        ASSERT_EQ(image.pixel(outer.right(), y), kFlatBorder) << "right border at y " << y;
+    }
+    // The bar from the client area's corner up to the right border, which it does not cover.
+    for (int y = 11; y < 15; ++y)
+        for (int x = 11; x < 33; ++x) ASSERT_EQ(image.pixel(x, y), 0xFFFF0000u) << x << ", " << y;
+    // The picture starts at the client area's corner: the rows between the children show it.
+    for (int y = 4; y < 10; ++y)
+        for (int x = 0; x < 22; ++x)
+            ASSERT_EQ(image.pixel(11 + x, 11 + y), picture->pixel(x, y)) << x << ", " << y;
+    EXPECT_EQ(image.pixel(11, 21), 0xFF00FF00u);
+    EXPECT_EQ(image.pixel(32, 24), 0xFF00FF00u);
+    EXPECT_EQ(pixels_outside_not(image, outer, kFormBack), 0);
+}
+
 TEST_F(RenderTest, AControlDrawsItsSurfaceInsideItsExtender) {
     auto form = make_form(1500, 1500);
     auto control = std::make_shared<RecordingControl>();
@@ -434,6 +470,29 @@ TEST(DeviceScaleTest, BoxesAreRoundedByTheirEdges) {
         const QRect box = scale.box(e, QPoint(10, 0));
         EXPECT_EQ(box.x(), 10 + k.px_left) << k.left << " + " << k.width;
         EXPECT_EQ(box.width(), k.px_width) << k.left << " + " << k.width;
+    }
+}
+
+TEST(DeviceScaleTest, OnlyASingleLineBorderOfAPictureBoxInsetsItsClientArea) {
+    const DeviceScale scale(15, 15);
+    struct Case {
+        ElementKind kind;
+        std::int16_t border;
+        QRect box, client;
+    } cases[] = {
+        {ElementKind::PictureBox, 1, QRect(10, 10, 24, 16), QRect(11, 11, 22, 14)},
+        {ElementKind::PictureBox, 0, QRect(10, 10, 24, 16), QRect(10, 10, 24, 16)},
+        // A frame's children count from its outer corner.
+        {ElementKind::Frame, 1, QRect(10, 10, 24, 16), QRect(10, 10, 24, 16)},
+        // Too small for its border: nothing inside it shows.
+        {ElementKind::PictureBox, 1, QRect(10, 10, 1, 1), QRect(11, 11, 0, 0)},
+    };
+    for (const Case& k : cases) {
+        Element container(k.kind, "container");
+        container.set_border_style(k.border);
+        const QRect client = scale.client(container, k.box);
+        EXPECT_EQ(client, k.client) << element_kind_name(k.kind) << " " << k.border << " "
+                                    << k.box.width() << "x" << k.box.height();
     }
 }
 
@@ -664,6 +723,50 @@ TEST_F(FormWindowTest, MouseGoesToTheElementOrControlSurfaceUnderThePointer) {
     EXPECT_EQ(control->calls, (std::vector<std::string>{"MouseDown 1 0 1 1", "MouseUp 1 0 1 1",
                                                         "Click", "DblClick", "MouseUp 1 0 1 1"}));
     form->remove_observer(&log);
+}
+
+TEST_F(FormWindowTest, AChildOfABorderedBoxHearsThePointerAndRepaintsWhereItIsDrawn) {
+    auto form = make_form(3000, 3000);
+    auto control = std::make_shared<RecordingControl>();
+    control->surface().set_scale_mode(ScaleMode::Pixels);
+    // The track at (24, 22), 30 x 10 px, its client area (25, 23), 28 x 8 px; the cover reaches
+    // past its right edge.
+    Element& track = add_box(control->surface(), "track", 4, 2, 30, 10, 0xFFFFFFFF);
+    track.set_border_style(1);
+    Element& cover = add_box(track, "cover", 0, 0, 40, 5, 0xFF0000FF);
+    form->add_control(control, "Test.Recording", "ctl", place(300, 300, 900, 600));
+    EXPECT_EQ(DeviceScale::current().device_box(cover), QRect(25, 23, 40, 5));
+    RecordingWindow window(form);
+    click(window, QPoint(21, 21));  // the control takes the focus before the cases
+
+    struct Case {
+        QPoint at;
+        const char* heard;  // by the cover; nullptr where the point is the track's border
+    } cases[] = {
+        {{25, 23}, "0 0"},   {{30, 25}, "5 2"},   {{52, 27}, "27 4"},
+        {{24, 23}, nullptr}, {{25, 22}, nullptr}, {{53, 23}, nullptr},
+    };
+    for (const Case& k : cases) {
+        control->calls.clear();
+        click(window, k.at);
+        ASSERT_FALSE(control->calls.empty()) << k.at.x() << ", " << k.at.y();
+        if (k.heard) {
+            const std::string at = k.heard;
+            EXPECT_EQ(control->calls,
+                      (std::vector<std::string>{"cover MouseDown 1 0 " + at,
+                                                "cover MouseUp 1 0 " + at, "cover Click"}));
+        } else {
+            EXPECT_EQ(control->calls.back(), "track Click") << k.at.x() << ", " << k.at.y();
+        }
+    }
+
+    window.show();
+    ASSERT_TRUE(settle([&] { return window.paints > 0; })) << "the window was never painted";
+    window.painted = QRegion();
+    window.paints = 0;
+    cover.set_top(1);
+    ASSERT_TRUE(settle([&] { return window.paints > 0; }));
+    EXPECT_EQ(window.painted, QRegion(25, 23, 40, 6));
 }
 
 TEST_F(FormWindowTest, KeysGoToTheControlThatWasClicked) {
