@@ -361,9 +361,8 @@ Font with_font(const E& e, auto change) {
     return f;
 }
 
-const Dispatch<Element>& element_table() {
-    static const Dispatch<Element> table =
-        Dispatch<Element>("Element", "ElementEvents")
+Dispatch<Element> make_element_table() {
+    return Dispatch<Element>("Element", "ElementEvents")
             .property_fn<std::string>("Name", kName, [](E& e) { return e.name(); })
             .property_fn<std::int16_t>("Index", kIndex, [](E& e) { return std::int16_t(e.index()); })
             .property_fn<float>("Left", kLeft, [](E& e) { return e.left(); }, [](E& e, float v) { e.set_left(v); })
@@ -437,6 +436,11 @@ const Dispatch<Element>& element_table() {
                                        [](E& e, std::int32_t v) { e.set_value(v); })
             .property_fn<std::string>("Text", kText, [](E& e) { return e.caption(); },
                                       [](E& e, std::string v) { e.set_caption(std::move(v)); });
+}
+
+// Built apart from the guard, so that what every call runs stays small enough to be inlined.
+const Dispatch<Element>& element_table() {
+    static const Dispatch<Element> table = make_element_table();
     return table;
 }
 

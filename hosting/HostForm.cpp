@@ -47,10 +47,13 @@ public:
     }
 
 private:
+    static Dispatch<ControlsCollection> make_table() {
+        return Dispatch<ControlsCollection>("Controls")
+            .property_get<&ControlsCollection::count>("Count", 1)
+            .method<&ControlsCollection::item>("Item", DispIdValue);
+    }
     static const Dispatch<ControlsCollection>& table() {
-        static const Dispatch<ControlsCollection> t = Dispatch<ControlsCollection>("Controls")
-                                                          .property_get("Count", 1, &ControlsCollection::count)
-                                                          .method("Item", DispIdValue, &ControlsCollection::item);
+        static const Dispatch<ControlsCollection> t = make_table();
         return t;
     }
     ObjectRef m_keep;  // the collection keeps its form alive
@@ -217,10 +220,9 @@ void HostForm::element_event(Element& element, std::string_view event, std::span
 
 namespace {
 
-const Dispatch<HostForm>& form_table() {
+Dispatch<HostForm> make_form_table() {
     using F = HostForm;
-    static const Dispatch<HostForm> t =
-        Dispatch<HostForm>("Form")
+    return Dispatch<HostForm>("Form")
             .property_fn<std::int32_t>("hwnd", 1, [](F& f) { return f.hwnd(); })
             .property_fn<std::int32_t>("hdc", 2, [](F& f) { return f.hdc(); })
             .property_fn<float>("Left", 3, [](F& f) { return f.left(); }, [](F& f, float v) { f.set_left(v); })
@@ -238,6 +240,11 @@ const Dispatch<HostForm>& form_table() {
                 f.unload();
                 return Variant();
             });
+}
+
+// Built apart from the guard, so that what every call runs stays small enough to be inlined.
+const Dispatch<HostForm>& form_table() {
+    static const Dispatch<HostForm> t = make_form_table();
     return t;
 }
 

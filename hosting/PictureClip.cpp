@@ -10,17 +10,20 @@ namespace lustrin {
 
 namespace {
 
+Dispatch<PictureClip> make_table() {
+    using P = PictureClip;
+    return Dispatch<PictureClip>("IPictureClip")
+        .property<&P::picture, &P::set_picture>("Picture", P::kPicture)
+        .property<&P::clip_x, &P::set_clip_x>("ClipX", P::kClipX)
+        .property<&P::clip_y, &P::set_clip_y>("ClipY", P::kClipY)
+        .property<&P::clip_width, &P::set_clip_width>("ClipWidth", P::kClipWidth)
+        .property<&P::clip_height, &P::set_clip_height>("ClipHeight", P::kClipHeight)
+        .property_get<&P::clip>("Clip", P::kClip);
+}
+
+// Built apart from the guard, so that what every call runs stays small enough to be inlined.
 const Dispatch<PictureClip>& table() {
-    static const Dispatch<PictureClip> t =
-        Dispatch<PictureClip>("IPictureClip")
-            .property("Picture", PictureClip::kPicture, &PictureClip::picture, &PictureClip::set_picture)
-            .property("ClipX", PictureClip::kClipX, &PictureClip::clip_x, &PictureClip::set_clip_x)
-            .property("ClipY", PictureClip::kClipY, &PictureClip::clip_y, &PictureClip::set_clip_y)
-            .property("ClipWidth", PictureClip::kClipWidth, &PictureClip::clip_width,
-                      &PictureClip::set_clip_width)
-            .property("ClipHeight", PictureClip::kClipHeight, &PictureClip::clip_height,
-                      &PictureClip::set_clip_height)
-            .property_get("Clip", PictureClip::kClip, &PictureClip::clip);
+    static const Dispatch<PictureClip> t = make_table();
     return t;
 }
 

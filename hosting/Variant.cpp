@@ -232,7 +232,7 @@ VBool Variant::to_boolean() const {
     fail(err::TypeMismatch);
 }
 
-std::int16_t Variant::to_integer() const {
+std::int16_t Variant::integer_from_other_type() const {
     switch (type()) {
         case VarType::Empty:
             return 0;
@@ -258,7 +258,7 @@ std::int16_t Variant::to_integer() const {
     fail(err::TypeMismatch);
 }
 
-std::int32_t Variant::to_long() const {
+std::int32_t Variant::long_from_other_type() const {
     switch (type()) {
         case VarType::Empty:
             return 0;

@@ -75,8 +75,16 @@ public:
 
     // Conversions as the runtime does them.
     VBool to_boolean() const;        // numbers: non-zero is True; "True"/"False" texts; else 13
-    std::int16_t to_integer() const; // ties to even; outside 16 bits: 6
-    std::int32_t to_long() const;    // ties to even; outside 32 bits: 6
+    // Integer and Long: ties to even; outside 16 or 32 bits: 6. A value that already has the
+    // type is read in place, without a call into the library, as most late-bound lets pass.
+    std::int16_t to_integer() const {
+        if (const auto* i = std::get_if<std::int16_t>(&m_value)) return *i;
+        return integer_from_other_type();
+    }
+    std::int32_t to_long() const {
+        if (const auto* l = std::get_if<std::int32_t>(&m_value)) return *l;
+        return long_from_other_type();
+    }
     float to_single() const;         // outside float's range: 6
     double to_double() const;
     std::string to_string() const;   // numbers in the runtime's text (no leading blank), True/False
@@ -90,6 +98,9 @@ public:
     friend bool operator==(const Variant& a, const Variant& b);
 
 private:
+    std::int16_t integer_from_other_type() const;
+    std::int32_t long_from_other_type() const;
+
     Storage m_value;
 };
 

@@ -13,15 +13,19 @@ namespace lustrin {
 
 namespace {
 
+Dispatch<Progreso> make_table() {
+    using P = Progreso;
+    return Dispatch<Progreso>("_Progreso", "__Progreso")
+        .field<&P::MostrarPorcentaje>("MostrarPorcentaje", P::kMostrarPorcentaje)
+        .property<&P::Max, &P::set_Max>("Max", P::kMax)
+        .property<&P::Value, &P::set_Value>("Value", P::kValue)
+        .property<&P::Value, &P::set_valor>("valor", P::kValor)
+        .method<&P::UserControl_Initialize>("UserControl_Initialize", P::kUserControlInitialize);
+}
+
+// Built apart from the guard, so that what every call runs stays small enough to be inlined.
 const Dispatch<Progreso>& table() {
-    static const Dispatch<Progreso> t =
-        Dispatch<Progreso>("_Progreso", "__Progreso")
-            .field("MostrarPorcentaje", Progreso::kMostrarPorcentaje, &Progreso::MostrarPorcentaje)
-            .property("Max", Progreso::kMax, &Progreso::Max, &Progreso::set_Max)
-            .property("Value", Progreso::kValue, &Progreso::Value, &Progreso::set_Value)
-            .property("valor", Progreso::kValor, &Progreso::Value, &Progreso::set_valor)
-            .method("UserControl_Initialize", Progreso::kUserControlInitialize,
-                    &Progreso::UserControl_Initialize);
+    static const Dispatch<Progreso> t = make_table();
     return t;
 }
 

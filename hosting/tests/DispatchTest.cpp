@@ -34,18 +34,20 @@ public:
     };
     enum : DispId { kChanging = 1, kDone = 2 };
 
+    // Both ways of naming a member are mixed on purpose: with the member pointer as a template
+    // argument, and as a run-time argument that the entry stores. Both must behave the same.
     static const Dispatch<Gauge>& table() {
         static const Dispatch<Gauge> t =
             Dispatch<Gauge>("_Gauge", "__Gauge")
-                .property("Value", kValue, &Gauge::value, &Gauge::set_value)
-                .property("Caption", kCaption, &Gauge::caption, &Gauge::set_caption)
+                .property<&Gauge::value, &Gauge::set_value>("Value", kValue)
+                .property<&Gauge::caption, &Gauge::set_caption>("Caption", kCaption)
                 .property("Step", kStep, &Gauge::step, &Gauge::set_step)
-                .property("Picture", kPicture, &Gauge::picture, &Gauge::set_picture)
+                .property<&Gauge::picture, &Gauge::set_picture>("Picture", kPicture)
                 .property("Buddy", kBuddy, &Gauge::buddy, &Gauge::set_buddy)
-                .property_get("Serial", kSerial, &Gauge::serial)
+                .property_get<&Gauge::serial>("Serial", kSerial)
                 .property_let("Secret", kSecret, &Gauge::set_secret)
-                .field("Enabled", kEnabled, &Gauge::enabled)
-                .method("Swap", kSwap, &Gauge::swap, {"A", "B"})
+                .field<&Gauge::enabled>("Enabled", kEnabled)
+                .method<&Gauge::swap>("Swap", kSwap, {"A", "B"})
                 .method("Add", kAdd, &Gauge::add)
                 .property("Far", kFar, &Gauge::value, &Gauge::set_value)
                 .event("Changing", kChanging,
@@ -266,11 +268,18 @@ TEST(Dispatch, DispidsAndNamesFindTheSameMembersInSlotOrder) {
     Variant v(std::int32_t(5));
     g.invoke(Gauge::kFar, Call::Let, std::span<Variant>(&v, 1));
     EXPECT_EQ(g.invoke(Gauge::kValue, Call::Get, {}), v);
-    try {
-        g.invoke(DispId(99), Call::Get, {});
-        ADD_FAILURE() << "DISPID 99 answered";
-    } catch (const HostError& e) {
-        EXPECT_EQ(e.number(), err::NotSupported);
+    // A DISPID between two members, past them all, negative, or near the one far member: every
+    // kind of call is error 438.
+    for (const DispId id : {DispId(1), DispId(99), DispId(-5), DispId(Gauge::kFar + 1)}) {
+        for (const Call how : {Call::Get, Call::Let, Call::Set, Call::Method}) {
+            Variant arg(std::int32_t(1));
+            try {
+                g.invoke(id, how, std::span<Variant>(&arg, 1));
+                ADD_FAILURE() << "DISPID " << id << " answered call " << int(how);
+            } catch (const HostError& e) {
+                EXPECT_EQ(e.number(), err::NotSupported) << "DISPID " << id << " call " << int(how);
+            }
+        }
     }
 }
 
