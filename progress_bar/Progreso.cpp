@@ -23,11 +23,11 @@ Dispatch<Progreso> make_table() {
         .method<&P::UserControl_Initialize>("UserControl_Initialize", P::kUserControlInitialize);
 }
 
-// Built apart from the guard, so that what every call runs stays small enough to be inlined.
-const Dispatch<Progreso>& table() {
-    static const Dispatch<Progreso> t = make_table();
-    return t;
-}
+// Built when the library loads, before any object of the class can exist, so that a call does
+// not test a guard first.
+const Dispatch<Progreso> the_table = make_table();
+
+const Dispatch<Progreso>& table() { return the_table; }
 
 // A 32-bit result of arithmetic done wider; error 6 when it does not fit.
 std::int32_t fit_long(std::int64_t value) {
@@ -64,8 +64,7 @@ void Progreso::set_Value(std::int32_t n) {
     let_member(*this, kValor, n);
 }
 
-void Progreso::set_valor(std::int32_t n) {
-    if (n == m_value) return;
+void Progreso::change_value(std::int32_t n) {
     if (m_max == 0) m_max = 100;
     if (const std::int32_t a = cover_offset(n); a >= 0) move_cover(a);
     m_parts.caption.set_caption(caption_text(n));

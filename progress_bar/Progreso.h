@@ -39,8 +39,11 @@ public:
     void set_Value(std::int32_t n);
     // The value change: moves the cover, rewrites the caption, stores n, then yields to the
     // host. Error 6 when the offset, the cover's place or the percentage does not fit 32 bits;
-    // the steps before the failing one stay done.
-    void set_valor(std::int32_t n);
+    // the steps before the failing one stay done. The current value returns at once, here in
+    // the header, so that a host setting it on every pass of a loop pays for a compare only.
+    void set_valor(std::int32_t n) {
+        if (n != m_value) change_value(n);
+    }
     void UserControl_Initialize();
 
     void on_initialize() override;
@@ -58,6 +61,7 @@ private:
     };
     Parts load_parts();
 
+    void change_value(std::int32_t n);
     void cut_fill();
     std::int32_t cover_offset(std::int32_t n) const;
     void move_cover(std::int32_t offset);
