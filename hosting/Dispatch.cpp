@@ -8,7 +8,7 @@ HostError no_such_call(const std::string& member, Call call) {
             return HostError(394, "Property is write-only: '" + member + "'");
         case Call::Let:
         case Call::Set:
-            return HostError(383, "Can't set read-only property: '" + member + "'");
+            return HostError(383, "Property is read-only: '" + member + "'");
         case Call::Method:
             break;
     }

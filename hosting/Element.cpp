@@ -376,7 +376,12 @@ Dispatch<Element> make_element_table() {
             .method_fn("ZOrder", kZOrder,
                        [](E& e, std::span<Variant> a) {
                            if (a.size() > 1) throw detail::wrong_argument_count("ZOrder");
-                           e.zorder(a.empty() || a[0].is_empty() ? std::int16_t(0) : a[0].to_integer());
+                           const std::int16_t position =
+                               a.empty() || a[0].is_empty() ? std::int16_t(0) : a[0].to_integer();
+                           if (position != 0 && position != 1)
+                               throw HostError(err::InvalidCall,
+                                               "Invalid procedure call or argument: ZOrder takes 0 or 1");
+                           e.zorder(position);
                            return Variant();
                        },
                        {ParamInfo{"Position", VarType::Integer, false}})

@@ -31,10 +31,20 @@ std::string HostError::standard_description(int number) {
             return "Control array element doesn't exist";
         case err::InvalidPropertyValue:
             return "Invalid property value";
+        case 360:
+            return "Object already loaded";
+        case 362:
+            return "Can't unload controls created at design time";
+        case 75:
+            return "Path/File access error";
+        case 383:
+            return "Property is read-only";
+        case 394:
+            return "Property is write-only";
         case err::ObjectRequired:
             return "Object required";
         case err::CantCreateObject:
-            return "ActiveX component can't create object";
+            return "Can't create object";
         case err::NotSupported:
             return "Object doesn't support this property or method";
         case 450:

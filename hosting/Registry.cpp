@@ -175,7 +175,12 @@ ObjectRef create_object(std::string_view progid) {
     ensure_builtin_classes();
     if (auto it = builtins().find(ascii_lower(progid)); it != builtins().end()) return it->second();
     const Registry registry(Registry::default_path());
-    const auto record = registry.find(progid);
+    std::optional<ClassRecord> record;
+    try {
+        record = registry.find(progid);
+    } catch (const HostError& e) {
+        throw cant_create(progid, e.description());
+    }
     if (!record) throw cant_create(progid, "the ProgID is not registered in '" + registry.path() + "'");
     const ClassObject* cls = nullptr;
     const int hr = entry_of(record->library, progid)(record->clsid.c_str(), &cls);

@@ -103,6 +103,18 @@ TEST(ElementZOrder, ALonelyElementOfItsLayerStaysOnItsSideAndLateBindingTakesPos
     EXPECT_EQ(root->stack(), (std::vector<std::string>{"box", "frame", "lab"}));
     frame.call("ZOrder");  // no argument: to the top
     EXPECT_EQ(root->stack(), (std::vector<std::string>{"frame", "box", "lab"}));
+
+    // Only 0 and 1 are positions; anything else is refused and moves nothing.
+    for (std::int16_t wrong : {std::int16_t(2), std::int16_t(-1)}) {
+        std::vector<Variant> arg = {Variant(wrong)};
+        try {
+            box.call("ZOrder", arg);
+            ADD_FAILURE() << "ZOrder " << wrong << " was taken";
+        } catch (const HostError& e) {
+            EXPECT_EQ(e.number(), err::InvalidCall);
+        }
+        EXPECT_EQ(root->stack(), (std::vector<std::string>{"frame", "box", "lab"}));
+    }
 }
 
 TEST(ElementTree, FindPathPicksArrayElementsByIndexAndNothingElse) {

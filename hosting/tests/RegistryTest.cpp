@@ -205,6 +205,15 @@ TEST_F(RegistryTest, ABrokenFileIsAClearErrorAndIsNotOverwritten) {
             }
         }
         EXPECT_EQ(read_all(path), text);
+        // Creating a class through a broken registry says it cannot create the object, and why.
+        try {
+            create_object("Test.Z");
+            ADD_FAILURE() << "created through '" << text << "'";
+        } catch (const HostError& e) {
+            EXPECT_EQ(e.number(), err::CantCreateObject) << text;
+            EXPECT_NE(e.description().find("Test.Z"), std::string::npos) << e.description();
+            EXPECT_NE(e.description().find(path.string()), std::string::npos) << e.description();
+        }
     }
 }
 
