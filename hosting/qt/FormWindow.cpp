@@ -6,6 +6,7 @@
 #include <QMoveEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPointF>
 
 #include <array>
 #include <exception>
@@ -143,6 +144,30 @@ void hit(Element& e, const QRect& box, const QRect& clip, QPoint pt, const Devic
     }
 }
 
+// Where the device point `px` falls in the coordinates that `e`'s mouse events report, `box`
+// being its device box. A box with a scale of its own (a picture box, a frame, a control's
+// surface, the form's client) counts from its client area's corner in that scale, so a point on
+// a picture box's border lies at -1 or just past its inner size. Any other element counts from
+// its own corner in the unit it is placed in, its container's: windowless ones, and windowed
+// controls (text box, button, ...) that have no scale of their own.
+QPointF element_point(const Element& e, const QRect& box, QPointF px, const DeviceScale& scale) {
+    QPoint origin = box.topLeft();
+    ScaleMode unit = e.parent() ? e.parent()->scale_mode() : e.scale_mode();
+    switch (e.kind()) {
+        case ElementKind::Surface:
+        case ElementKind::Form:
+        case ElementKind::PictureBox:
+        case ElementKind::Frame:
+            origin = scale.client(e, box).topLeft();
+            unit = e.scale_mode();
+            break;
+        default:
+            break;
+    }
+    const QPointF local = px - QPointF(origin);
+    return QPointF(scale.unit_x(float(local.x()), unit), scale.unit_y(float(local.y()), unit));
+}
+
 // Errors that escape a handler end here: Qt's event loop cannot carry exceptions.
 template <class F>
 void guarded(F&& action) {
@@ -256,14 +281,9 @@ void FormWindow::send_mouse(const Target& target, std::string_view call, int but
     std::array<Variant, 4> args;
     std::span<Variant> pass;  // Click and DblClick take no arguments
     if (button >= 0) {
-        // Positions are in the unit of the element's container; a surface's own or the form's
-        // client's are in its own scale.
-        const ScaleMode unit = e.parent() ? e.parent()->scale_mode() : e.scale_mode();
-        const QPointF local = event->position() - QPointF(target.box.topLeft());
-        const DeviceScale scale = DeviceScale::current();
+        const QPointF at = element_point(e, target.box, event->position(), DeviceScale::current());
         args = {Variant(std::int16_t(button)), Variant(shift_state(event->modifiers())),
-                Variant(scale.unit_x(float(local.x()), unit)),
-                Variant(scale.unit_y(float(local.y()), unit))};
+                Variant(float(at.x())), Variant(float(at.y()))};
         pass = args;
     }
     guarded([&] {

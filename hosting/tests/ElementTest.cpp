@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,9 +14,12 @@
 #include "hosting/HostError.h"
 #include "hosting/Picture.h"
 #include "hosting/PictureClip.h"
+#include "hosting/tests/TestSupport.h"
 
 namespace lustrin {
 namespace {
+
+using test::error_of;
 
 std::shared_ptr<Element> make(ElementKind kind, std::string name, int index = -1) {
     return std::make_shared<Element>(kind, std::move(name), index);
@@ -27,16 +29,6 @@ std::vector<std::string> names_of(const Element& parent) {
     std::vector<std::string> out;
     for (const auto& c : parent.children()) out.push_back(c->display_name());
     return out;
-}
-
-template <class F>
-std::optional<HostError> error_of(F&& f) {
-    try {
-        f();
-    } catch (const HostError& e) {
-        return e;
-    }
-    return std::nullopt;
 }
 
 // Records what the root's observer is told, as "before NAME" and "after NAME".

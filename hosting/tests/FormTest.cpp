@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,19 +16,12 @@
 #include "hosting/PropertyBag.h"
 #include "hosting/Registry.h"
 #include "hosting/UserControl.h"
+#include "hosting/tests/TestSupport.h"
 
 namespace lustrin {
 namespace {
 
-template <class F>
-std::optional<HostError> error_of(F&& f) {
-    try {
-        f();
-    } catch (const HostError& e) {
-        return e;
-    }
-    return std::nullopt;
-}
+using test::error_of;
 
 std::string twips(float v) {
     return std::to_string(int(v));

@@ -15,27 +15,19 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "hosting/HostError.h"
+#include "hosting/tests/TestSupport.h"
 
 namespace lustrin::qt {
 namespace {
 
-// The error that `action` fails with; a failure of the test when it fails with none.
-HostError error_of(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const HostError& e) {
-        return e;
-    }
-    ADD_FAILURE() << "no HostError was thrown";
-    return HostError(0, "none");
-}
+using test::error_number_of;
+using test::thrown_error;
 
 std::span<const std::uint8_t> span_of(const QByteArray& bytes) {
     return {reinterpret_cast<const std::uint8_t*>(bytes.constData()), std::size_t(bytes.size())};
@@ -233,7 +225,7 @@ TEST(ImageFiles, MissingDirectoryOrSpecialPathIsError53) {
     };
     for (const std::string& path : paths) {
         SCOPED_TRACE(path);
-        const HostError e = error_of([&] { load_picture_file(path); });
+        const HostError e = thrown_error([&] { load_picture_file(path); });
         EXPECT_EQ(e.number(), err::FileNotFound);
         EXPECT_EQ(e.description(), "File not found: '" + path + "'");
     }
@@ -244,7 +236,7 @@ TEST(ImageFiles, UnreadableFileIsError53) {
     const std::string path = write_file(dir, "locked.png", encoded(two_halves(0, 0), "png"));
     ASSERT_EQ(::chmod(path.c_str(), 0), 0);
     if (::access(path.c_str(), R_OK) == 0) GTEST_SKIP() << "the user reads files without rights";
-    EXPECT_EQ(error_of([&] { load_picture_file(path); }).number(), err::FileNotFound);
+    EXPECT_EQ(error_number_of([&] { load_picture_file(path); }), err::FileNotFound);
 }
 
 TEST(ImageFiles, DamagedOrForeignDataIsError481) {
@@ -280,11 +272,11 @@ TEST(ImageFiles, DamagedOrForeignDataIsError481) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string path = write_file(dir, "case.png", c.bytes);
-        const HostError from_file = error_of([&] { load_picture_file(path); });
+        const HostError from_file = thrown_error([&] { load_picture_file(path); });
         EXPECT_EQ(from_file.number(), err::InvalidPicture);
         EXPECT_TRUE(from_file.description().starts_with("Invalid picture: '" + path + "' "))
             << from_file.description();
-        const HostError from_bytes = error_of([&] { decode_picture_bytes(span_of(c.bytes)); });
+        const HostError from_bytes = thrown_error([&] { decode_picture_bytes(span_of(c.bytes)); });
         EXPECT_EQ(from_bytes.number(), err::InvalidPicture);
         EXPECT_TRUE(from_bytes.description().starts_with("Invalid picture: "))
             << from_bytes.description();
@@ -300,7 +292,7 @@ TEST(ImageFiles, JpegEndIsFoundByItsStructure) {
     EXPECT_EQ(decode_picture_bytes(span_of(with_segment + "trailing bytes"))->px_width(), 32);
 
     const QByteArray cut = with_segment.left(with_segment.size() * 6 / 10);
-    const HostError e = error_of([&] { decode_picture_bytes(span_of(cut)); });
+    const HostError e = thrown_error([&] { decode_picture_bytes(span_of(cut)); });
     EXPECT_EQ(e.number(), err::InvalidPicture);
     EXPECT_EQ(e.description(), "Invalid picture: the image data is truncated");
 }
@@ -347,7 +339,7 @@ TEST(ImageFiles, OversizedHeaderIsRefusedBeforeDecoding) {
                       QSize(c.px_width, c.px_height));
         }
 
-        const HostError e = error_of([&] { decode_picture_bytes(span_of(c.bytes)); });
+        const HostError e = thrown_error([&] { decode_picture_bytes(span_of(c.bytes)); });
         EXPECT_EQ(e.number(), err::InvalidPicture);
         EXPECT_EQ(e.description(), "Invalid picture: the image data is " +
                                        std::to_string(c.px_width) + " x " +
@@ -399,7 +391,7 @@ TEST(ImageFiles, QtResourceIsNeverRead) {
     }
     if (resource.isEmpty()) GTEST_SKIP() << "no Qt resource in this process to be mistaken for";
     // Qt's resources in this process are no pictures: read, this one would be error 481.
-    EXPECT_EQ(error_of([&] { load_picture_file(resource.toStdString()); }).number(),
+    EXPECT_EQ(error_number_of([&] { load_picture_file(resource.toStdString()); }),
               err::FileNotFound)
         << resource.toStdString();
 }
@@ -524,7 +516,7 @@ TEST_F(PngSuite, BrokenImagesAreError481) {
         if (entry.ok) continue;
         SCOPED_TRACE(entry.name);
         const std::string path = (m_dir / "png" / entry.name).string();
-        EXPECT_EQ(error_of([&] { load_picture_file(path); }).number(), err::InvalidPicture);
+        EXPECT_EQ(error_number_of([&] { load_picture_file(path); }), err::InvalidPicture);
         ++broken;
     }
     EXPECT_EQ(broken, 14);

@@ -739,25 +739,22 @@ TEST_F(FormWindowTest, AChildOfABorderedBoxHearsThePointerAndRepaintsWhereItIsDr
     RecordingWindow window(form);
     click(window, QPoint(21, 21));  // the control takes the focus before the cases
 
+    // The track's border is its own, and lies outside the client area that its positions
+    // count from.
     struct Case {
         QPoint at;
-        const char* heard;  // by the cover; nullptr where the point is the track's border
+        std::string who, heard;
     } cases[] = {
-        {{25, 23}, "0 0"},   {{30, 25}, "5 2"},   {{52, 27}, "27 4"},
-        {{24, 23}, nullptr}, {{25, 22}, nullptr}, {{53, 23}, nullptr},
+        {{25, 23}, "cover", "0 0"},  {{30, 25}, "cover", "5 2"},  {{52, 27}, "cover", "27 4"},
+        {{24, 23}, "track", "-1 0"}, {{25, 22}, "track", "0 -1"}, {{53, 23}, "track", "28 0"},
     };
     for (const Case& k : cases) {
         control->calls.clear();
         click(window, k.at);
-        ASSERT_FALSE(control->calls.empty()) << k.at.x() << ", " << k.at.y();
-        if (k.heard) {
-            const std::string at = k.heard;
-            EXPECT_EQ(control->calls,
-                      (std::vector<std::string>{"cover MouseDown 1 0 " + at,
-                                                "cover MouseUp 1 0 " + at, "cover Click"}));
-        } else {
-            EXPECT_EQ(control->calls.back(), "track Click") << k.at.x() << ", " << k.at.y();
-        }
+        EXPECT_EQ(control->calls,
+                  (std::vector<std::string>{k.who + " MouseDown 1 0 " + k.heard,
+                                            k.who + " MouseUp 1 0 " + k.heard, k.who + " Click"}))
+            << k.at.x() << ", " << k.at.y();
     }
 
     window.show();
@@ -767,6 +764,56 @@ TEST_F(FormWindowTest, AChildOfABorderedBoxHearsThePointerAndRepaintsWhereItIsDr
     cover.set_top(1);
     ASSERT_TRUE(settle([&] { return window.paints > 0; }));
     EXPECT_EQ(window.painted, QRegion(25, 23, 40, 6));
+}
+
+TEST_F(FormWindowTest, PositionsCountFromWhereEachKindOfElementKeepsItsOwnScale) {
+    auto form = make_form(6000, 6000);
+    FormObserverLog log;
+    form->add_observer(&log);
+    // On the form (twips): a bordered picture box in pixels at (100, 0), client area from
+    // (101, 1), holding an image and a button; a frame in pixels at the origin.
+    Element& pixel_box = add_box(form->client(), "pxbox", 1500, 0, 1500, 750, 0xFFFFFFFF);
+    pixel_box.set_border_style(1);
+    add(pixel_box, ElementKind::Image, "img", 10, 10, 0, 0).set_picture(solid(20, 20, 0xFF00FF00));
+    add(pixel_box, ElementKind::Button, "btn", 40, 10, 20, 20);
+    add(form->client(), ElementKind::Frame, "frm", 0, 0, 1200, 1200)
+        .set_scale_mode(ScaleMode::Pixels);
+    // A control whose surface is in pixels at (0, 100), holding a bordered picture box in twips
+    // at (20, 120), client area from (21, 121).
+    auto control = std::make_shared<RecordingControl>();
+    control->surface().set_scale_mode(ScaleMode::Pixels);
+    add_box(control->surface(), "twbox", 20, 20, 30, 30, 0xFFFFFFFF, ScaleMode::Twips)
+        .set_border_style(1);
+    form->add_control(control, "Test.Recording", "ctl", place(0, 1500, 900, 900));
+    FormWindow window(form);
+    click(window, QPoint(55, 155));  // the control takes the focus before the cases
+
+    struct Case {
+        const char* what;
+        QPoint at;
+        std::string who;  // empty for the control's own surface
+        std::string heard;
+    } cases[] = {
+        {"twips box, its client pixel (3, 2)", {24, 123}, "twbox", "45 30"},
+        {"pixel box, its client pixel (3, 2)", {104, 3}, "pxbox", "3 2"},
+        {"image in a pixel box, from the image's corner", {113, 14}, "img", "2 3"},
+        {"button in a pixel box: the box's pixels", {144, 13}, "btn", "3 2"},
+        {"frame in pixels", {3, 2}, "frm", "3 2"},
+        {"surface in pixels", {3, 102}, "", "3 2"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        log.lines.clear();
+        control->calls.clear();
+        click(window, k.at);
+        const std::string who = k.who.empty() ? "" : k.who + " ";
+        const std::vector<std::string> heard{who + "MouseDown 1 0 " + k.heard,
+                                             who + "MouseUp 1 0 " + k.heard, who + "Click"};
+        const bool on_surface = k.at.y() >= 100;
+        EXPECT_EQ(on_surface ? control->calls : log.lines, heard);
+        EXPECT_TRUE((on_surface ? log.lines : control->calls).empty());
+    }
+    form->remove_observer(&log);
 }
 
 TEST_F(FormWindowTest, KeysGoToTheControlThatWasClicked) {

@@ -1,23 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <limits>
-#include <optional>
 
 #include "hosting/HostError.h"
 #include "hosting/Text.h"
+#include "hosting/tests/TestSupport.h"
 
 namespace lustrin {
 namespace {
 
-template <class F>
-std::optional<int> error_of(F&& f) {
-    try {
-        f();
-    } catch (const HostError& e) {
-        return e.number();
-    }
-    return std::nullopt;
-}
+using test::error_number_of;
 
 TEST(LeadingNumber, ReadsTheNumberAtTheStart) {
     const std::pair<const char*, double> cases[] = {
@@ -82,10 +74,10 @@ TEST(LeadingNumber, ReadsTheNumberAtTheStart) {
 }
 
 TEST(LeadingNumber, TooLargeIsOverflowTooSmallIsZero) {
-    EXPECT_EQ(error_of([] { leading_number("1e400"); }), err::Overflow);
-    EXPECT_EQ(error_of([] { leading_number("-1D309"); }), err::Overflow);
-    EXPECT_EQ(error_of([] { leading_number("&H100000000"); }), err::Overflow);
-    EXPECT_EQ(error_of([] { leading_number("&O40000000000"); }), err::Overflow);
+    EXPECT_EQ(error_number_of([] { leading_number("1e400"); }), err::Overflow);
+    EXPECT_EQ(error_number_of([] { leading_number("-1D309"); }), err::Overflow);
+    EXPECT_EQ(error_number_of([] { leading_number("&H100000000"); }), err::Overflow);
+    EXPECT_EQ(error_number_of([] { leading_number("&O40000000000"); }), err::Overflow);
     EXPECT_EQ(leading_number("1e-400"), 0.0);
     EXPECT_EQ(leading_number("0.000001e-400"), 0.0);
     EXPECT_EQ(leading_number("1e308"), 1e308);
@@ -152,7 +144,7 @@ TEST(Rgb, PartOutsideByteIsInvalidCall) {
     };
     for (const auto& p : parts) {
         SCOPED_TRACE(testing::Message() << p[0] << "," << p[1] << "," << p[2]);
-        EXPECT_EQ(error_of([&] { rgb(p[0], p[1], p[2]); }), err::InvalidCall);
+        EXPECT_EQ(error_number_of([&] { rgb(p[0], p[1], p[2]); }), err::InvalidCall);
     }
 }
 

@@ -3,26 +3,17 @@
 #include <cfloat>
 #include <cmath>
 #include <limits>
-#include <optional>
 
 #include "hosting/HostError.h"
 #include "hosting/Object.h"
 #include "hosting/Picture.h"
 #include "hosting/Variant.h"
+#include "hosting/tests/TestSupport.h"
 
 namespace lustrin {
 namespace {
 
-// The number of the HostError that `f` throws, or nothing when it returns.
-template <class F>
-std::optional<int> error_of(F&& f) {
-    try {
-        f();
-    } catch (const HostError& e) {
-        return e.number();
-    }
-    return std::nullopt;
-}
+using test::error_number_of;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
@@ -73,8 +64,8 @@ TEST(VariantRounding, IntegerRoundsTiesToEvenAndOverflowsOutside16Bits) {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "in = " << c.in);
         if (c.error) {
-            EXPECT_EQ(error_of([&] { round_to_integer(c.in); }), c.error);
-            EXPECT_EQ(error_of([&] { Variant(c.in).to_integer(); }), c.error);
+            EXPECT_EQ(error_number_of([&] { round_to_integer(c.in); }), c.error);
+            EXPECT_EQ(error_number_of([&] { Variant(c.in).to_integer(); }), c.error);
         } else {
             EXPECT_EQ(round_to_integer(c.in), c.out);
             EXPECT_EQ(Variant(c.in).to_integer(), c.out);
@@ -101,8 +92,8 @@ TEST(VariantRounding, LongRoundsTiesToEvenAndOverflowsOutside32Bits) {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << std::fixed << "in = " << c.in);
         if (c.error) {
-            EXPECT_EQ(error_of([&] { round_to_long(c.in); }), c.error);
-            EXPECT_EQ(error_of([&] { Variant(c.in).to_long(); }), c.error);
+            EXPECT_EQ(error_number_of([&] { round_to_long(c.in); }), c.error);
+            EXPECT_EQ(error_number_of([&] { Variant(c.in).to_long(); }), c.error);
         } else {
             EXPECT_EQ(round_to_long(c.in), c.out);
             EXPECT_EQ(Variant(c.in).to_long(), c.out);
@@ -115,18 +106,18 @@ TEST(VariantRounding, SingleAndLongNarrowToInteger) {
     EXPECT_EQ(Variant(-1.5f).to_long(), -2);
     EXPECT_EQ(Variant(std::int32_t(-32768)).to_integer(), -32768);
     EXPECT_EQ(Variant(std::int32_t(32767)).to_integer(), 32767);
-    EXPECT_EQ(error_of([] { Variant(std::int32_t(32768)).to_integer(); }), err::Overflow);
-    EXPECT_EQ(error_of([] { Variant(std::int32_t(-32769)).to_integer(); }), err::Overflow);
+    EXPECT_EQ(error_number_of([] { Variant(std::int32_t(32768)).to_integer(); }), err::Overflow);
+    EXPECT_EQ(error_number_of([] { Variant(std::int32_t(-32769)).to_integer(); }), err::Overflow);
 }
 
 TEST(VariantSingle, OverflowsBeyondFloatRange) {
     EXPECT_EQ(Variant(double(FLT_MAX)).to_single(), FLT_MAX);
     EXPECT_EQ(Variant(-double(FLT_MAX)).to_single(), -FLT_MAX);
     EXPECT_EQ(Variant(0.1).to_single(), 0.1f);
-    EXPECT_EQ(error_of([] { Variant(1e39).to_single(); }), err::Overflow);
-    EXPECT_EQ(error_of([] { Variant(-1e39).to_single(); }), err::Overflow);
-    EXPECT_EQ(error_of([] { Variant("1e39").to_single(); }), err::Overflow);
-    EXPECT_EQ(error_of([] { Variant(kInf).to_single(); }), err::Overflow);
+    EXPECT_EQ(error_number_of([] { Variant(1e39).to_single(); }), err::Overflow);
+    EXPECT_EQ(error_number_of([] { Variant(-1e39).to_single(); }), err::Overflow);
+    EXPECT_EQ(error_number_of([] { Variant("1e39").to_single(); }), err::Overflow);
+    EXPECT_EQ(error_number_of([] { Variant(kInf).to_single(); }), err::Overflow);
 }
 
 // A text converted to a number: the whole text must be one, blanks around it aside.
@@ -177,8 +168,8 @@ TEST(VariantStringConversion, WholeTextMustBeANumber) {
         SCOPED_TRACE(testing::Message() << "text = \"" << c.text << "\"");
         const Variant v(c.text);
         if (c.error) {
-            EXPECT_EQ(error_of([&] { v.to_double(); }), c.error);
-            EXPECT_EQ(error_of([&] { v.to_long(); }), c.error);
+            EXPECT_EQ(error_number_of([&] { v.to_double(); }), c.error);
+            EXPECT_EQ(error_number_of([&] { v.to_long(); }), c.error);
         } else {
             EXPECT_DOUBLE_EQ(v.to_double(), c.value);
         }
@@ -190,9 +181,9 @@ TEST(VariantStringConversion, TextRoundsLikeNumbers) {
     EXPECT_EQ(Variant(" 3.5 ").to_integer(), 4);
     EXPECT_EQ(Variant("&HFFFF").to_integer(), -1);
     EXPECT_EQ(Variant("-32768.5").to_integer(), -32768);
-    EXPECT_EQ(error_of([] { Variant("32767.5").to_integer(); }), err::Overflow);
-    EXPECT_EQ(error_of([] { Variant("&H10000").to_integer(); }), err::Overflow);
-    EXPECT_EQ(error_of([] { Variant("2147483647.5").to_long(); }), err::Overflow);
+    EXPECT_EQ(error_number_of([] { Variant("32767.5").to_integer(); }), err::Overflow);
+    EXPECT_EQ(error_number_of([] { Variant("&H10000").to_integer(); }), err::Overflow);
+    EXPECT_EQ(error_number_of([] { Variant("2147483647.5").to_long(); }), err::Overflow);
 }
 
 TEST(VariantStringConversion, ErrorsCarryTheStandardDescription) {
@@ -250,7 +241,7 @@ TEST(VariantBoolean, FromNumbersAndTexts) {
     }
     for (const char* text : {"yes", "", "Truth", "T"}) {
         SCOPED_TRACE(text);
-        EXPECT_EQ(error_of([&] { Variant(text).to_boolean(); }), err::TypeMismatch);
+        EXPECT_EQ(error_number_of([&] { Variant(text).to_boolean(); }), err::TypeMismatch);
     }
 }
 
@@ -264,7 +255,7 @@ TEST(VariantEmpty, ConvertsToZeroEmptyTextAndFalse) {
     EXPECT_EQ(empty.to_string(), "");
     EXPECT_FALSE(bool(empty.to_boolean()));
     EXPECT_EQ(empty.to_picture(), nullptr);
-    EXPECT_EQ(error_of([&] { empty.to_object(); }), err::ObjectRequired);
+    EXPECT_EQ(error_number_of([&] { empty.to_object(); }), err::ObjectRequired);
 }
 
 TEST(VariantReferences, ObjectsAndPicturesAreNotValues) {
@@ -273,17 +264,17 @@ TEST(VariantReferences, ObjectsAndPicturesAreNotValues) {
     for (const Variant& v : {object, picture}) {
         SCOPED_TRACE(var_type_name(v.type()));
         EXPECT_FALSE(v.is_numeric());
-        EXPECT_EQ(error_of([&] { v.to_integer(); }), err::TypeMismatch);
-        EXPECT_EQ(error_of([&] { v.to_long(); }), err::TypeMismatch);
-        EXPECT_EQ(error_of([&] { v.to_single(); }), err::TypeMismatch);
-        EXPECT_EQ(error_of([&] { v.to_double(); }), err::TypeMismatch);
-        EXPECT_EQ(error_of([&] { v.to_boolean(); }), err::TypeMismatch);
-        EXPECT_EQ(error_of([&] { v.to_string(); }), err::TypeMismatch);
+        EXPECT_EQ(error_number_of([&] { v.to_integer(); }), err::TypeMismatch);
+        EXPECT_EQ(error_number_of([&] { v.to_long(); }), err::TypeMismatch);
+        EXPECT_EQ(error_number_of([&] { v.to_single(); }), err::TypeMismatch);
+        EXPECT_EQ(error_number_of([&] { v.to_double(); }), err::TypeMismatch);
+        EXPECT_EQ(error_number_of([&] { v.to_boolean(); }), err::TypeMismatch);
+        EXPECT_EQ(error_number_of([&] { v.to_string(); }), err::TypeMismatch);
     }
-    EXPECT_EQ(error_of([&] { picture.to_object(); }), err::ObjectRequired);
-    EXPECT_EQ(error_of([&] { Variant("x").to_object(); }), err::ObjectRequired);
-    EXPECT_EQ(error_of([&] { object.to_picture(); }), err::TypeMismatch);
-    EXPECT_EQ(error_of([&] { Variant(std::int16_t(1)).to_picture(); }), err::TypeMismatch);
+    EXPECT_EQ(error_number_of([&] { picture.to_object(); }), err::ObjectRequired);
+    EXPECT_EQ(error_number_of([&] { Variant("x").to_object(); }), err::ObjectRequired);
+    EXPECT_EQ(error_number_of([&] { object.to_picture(); }), err::TypeMismatch);
+    EXPECT_EQ(error_number_of([&] { Variant(std::int16_t(1)).to_picture(); }), err::TypeMismatch);
     EXPECT_EQ(object.to_object(), std::get<ObjectRef>(object.storage()));
 }
 
@@ -330,9 +321,11 @@ TEST(VariantConvertedTo, ChangesTheTypeOrFails) {
     EXPECT_EQ(text.converted_to(VarType::Empty), text);
     EXPECT_EQ(Variant(2.5).converted_to(VarType::String), Variant("2.5"));
     EXPECT_EQ(Variant().converted_to(VarType::Picture), Variant(PictureRef()));
-    EXPECT_EQ(error_of([] { Variant("x").converted_to(VarType::Long); }), err::TypeMismatch);
-    EXPECT_EQ(error_of([] { Variant(40000.0).converted_to(VarType::Integer); }), err::Overflow);
-    EXPECT_EQ(error_of([] { Variant(1).converted_to(VarType::Object); }), err::ObjectRequired);
+    EXPECT_EQ(error_number_of([] { Variant("x").converted_to(VarType::Long); }), err::TypeMismatch);
+    EXPECT_EQ(error_number_of([] { Variant(40000.0).converted_to(VarType::Integer); }),
+              err::Overflow);
+    EXPECT_EQ(error_number_of([] { Variant(1).converted_to(VarType::Object); }),
+              err::ObjectRequired);
 }
 
 TEST(VariantEquality, SameTypeAndValueReferencesByIdentity) {

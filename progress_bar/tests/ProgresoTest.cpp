@@ -17,20 +17,13 @@
 #include "hosting/Services.h"
 #include "hosting/UserControl.h"
 #include "hosting/tests/FakeServices.h"
+#include "hosting/tests/TestSupport.h"
 #include "progress_bar/Faldren.h"
 
 namespace lustrin {
 namespace {
 
-HostError error_of(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const HostError& e) {
-        return e;
-    }
-    ADD_FAILURE() << "no HostError was thrown";
-    return HostError(0, "none");
-}
+using test::error_number_of;
 
 // A Progreso created through the registry and placed on a form as a host places it: Initialize,
 // Resize and Show have been sent. The form is 3945 twips wide, the control's designed width.
@@ -138,7 +131,7 @@ TEST_P(ProgresoSteps, LeaveTheBarAsExpected) {
     const Row& row = GetParam();
     for (std::size_t i = 0; i + 1 < row.steps.size(); ++i) row.steps[i](placed);
     if (row.error)
-        EXPECT_EQ(error_of([&] { row.steps.back()(placed); }).number(), row.error);
+        EXPECT_EQ(error_number_of([&] { row.steps.back()(placed); }), row.error);
     else
         row.steps.back()(placed);
     EXPECT_EQ(state(), row.expected);
@@ -400,8 +393,8 @@ TEST_F(ProgresoTest, NamesAreMatchedWithoutRegardToCase) {
 }
 
 TEST_F(ProgresoTest, UnknownMemberIsError438) {
-    EXPECT_EQ(error_of([&] { bar.get("Valour"); }).number(), err::NotSupported);
-    EXPECT_EQ(error_of([&] { bar.let("Min", 1); }).number(), err::NotSupported);
+    EXPECT_EQ(error_number_of([&] { bar.get("Valour"); }), err::NotSupported);
+    EXPECT_EQ(error_number_of([&] { bar.let("Min", 1); }), err::NotSupported);
     EXPECT_EQ(state(), Untouched);
 }
 

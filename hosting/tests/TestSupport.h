@@ -1,0 +1,43 @@
+#pragma once
+
+// Helpers that the tests of the runtime and of the controls share: what a call fails with.
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <utility>
+
+#include "hosting/HostError.h"
+
+namespace lustrin::test {
+
+// The HostError that `f` throws, or nothing when it returns. Other exceptions pass through.
+template <class F>
+std::optional<HostError> error_of(F&& f) {
+    try {
+        std::forward<F>(f)();
+    } catch (const HostError& e) {
+        return e;
+    }
+    return std::nullopt;
+}
+
+// The number of the HostError that `f` throws, or nothing when it returns: compared with an
+// error number, a call that throws nothing fails the comparison.
+template <class F>
+std::optional<int> error_number_of(F&& f) {
+    if (const auto e = error_of(std::forward<F>(f))) return e->number();
+    return std::nullopt;
+}
+
+// The HostError that `f` must throw, for checking its description as well as its number. When it
+// throws none the test fails and goes on with an error numbered 0, so that a table of cases
+// still checks the rest.
+template <class F>
+HostError thrown_error(F&& f) {
+    if (auto e = error_of(std::forward<F>(f))) return *std::move(e);
+    ADD_FAILURE() << "no HostError was thrown";
+    return HostError(0, "none");
+}
+
+}  // namespace lustrin::test
