@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <QApplication>
+#include <QTimer>
 
 #include "hosting/HostError.h"
 #include "hosting/HostForm.h"
@@ -79,16 +80,42 @@ std::shared_ptr<HostForm> gallery_form() {
     Element& shape = form->add_element(ElementKind::Shape, "Shape1", {3480, 1620, 2760, 720, ""});
     shape.set_border_color(rgb(0, 0, 160));
 
-    // The progress bar shows the road from the registry to pixels when its library is registered.
+    // The progress bars show the road from the registry to pixels when their library is
+    // registered: one with the plain value, one with the percentage.
     try {
-        Element& bar =
-            form->add_control("Faldren.Progreso", "Progreso1", {240, 2700, 3945, 255, ""});
-        bar.let("Value", Variant(std::int16_t(50)));
+        label(*form, "Label4", {240, 2580, 3945, 240, ""}, "Progreso: the plain value",
+              Font{"MS Sans Serif", 8.25f});
+        Element& plain =
+            form->add_control("Faldren.Progreso", "Progreso1", {240, 2820, 3945, 390, ""});
+        plain.let("Value", Variant(std::int16_t(37)));
+        label(*form, "Label5", {240, 3300, 3945, 240, ""}, "Progreso: the percentage of Max 250",
+              Font{"MS Sans Serif", 8.25f});
+        Element& percent =
+            form->add_control("Faldren.Progreso", "Progreso2", {240, 3540, 3945, 390, ""});
+        percent.let("MostrarPorcentaje", Variant(true));
+        percent.let("Max", Variant(std::int16_t(250)));
+        percent.let("Value", Variant(std::int16_t(180)));
     } catch (const HostError& e) {
         if (e.number() != err::CantCreateObject) throw;
-        std::fprintf(stderr, "lustrin gallery: no progress bar: %s\n", e.what());
+        std::fprintf(stderr, "lustrin gallery: no progress bars: %s\n", e.what());
     }
     return form;
+}
+
+// In a window the bars run: a host's loop sets the value as its work goes on, and each change
+// repaints through the control's own yield.
+void animate(HostForm& form, QObject& owner) {
+    Element* plain = form.control("Progreso1");
+    Element* percent = form.control("Progreso2");
+    if (!plain || !percent) return;
+    auto* timer = new QTimer(&owner);
+    QObject::connect(timer, &QTimer::timeout, [plain, percent] {
+        const std::int32_t p = plain->get("Value").to_long();
+        plain->let("Value", Variant(std::int32_t(p >= 100 ? 0 : p + 1)));
+        const std::int32_t q = percent->get("Value").to_long();
+        percent->let("Value", Variant(std::int32_t(q >= 250 ? 0 : q + 2)));
+    });
+    timer->start(40);
 }
 
 }  // namespace
@@ -105,6 +132,7 @@ int run_gallery(bool show_window, const std::string& png_path) {
     int status = 0;
     {
         qt::FormWindow window(form);
+        animate(*form, window);
         window.show();
         status = QApplication::exec();
     }
