@@ -30,4 +30,3 @@ void BM_LetByName(benchmark::State& state) {
 BENCHMARK(BM_LetByName);
 
 }  // namespace
-

@@ -21,7 +21,8 @@ HostError not_supported(const std::string& member) {
 }
 
 HostError wrong_argument_count(const std::string& member) {
-    return HostError(450, "Wrong number of arguments or invalid property assignment: '" + member + "'");
+    return HostError(450,
+                     "Wrong number of arguments or invalid property assignment: '" + member + "'");
 }
 
 }  // namespace lustrin::detail

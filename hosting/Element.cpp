@@ -26,7 +26,9 @@ bool is_extender_member(DispId id);
 
 }  // namespace
 
-std::string_view element_kind_name(ElementKind kind) { return kKindNames[std::size_t(kind)]; }
+std::string_view element_kind_name(ElementKind kind) {
+    return kKindNames[std::size_t(kind)];
+}
 
 ElementKind element_kind_from_name(std::string_view name) {
     for (std::size_t i = 0; i < kKindNames.size(); ++i)
@@ -38,7 +40,8 @@ ElementKind element_kind_from_name(std::string_view name) {
 Element::Element(ElementKind kind, std::string name, int index)
     : m_kind(kind), m_name(std::move(name)), m_index(index) {
     if (kind == ElementKind::Label) m_back_color = SysButtonFace;
-    if (kind == ElementKind::TextBox || kind == ElementKind::PictureBox || kind == ElementKind::ComboBox)
+    if (kind == ElementKind::TextBox || kind == ElementKind::PictureBox ||
+        kind == ElementKind::ComboBox)
         m_back_color = SysWindowBackground;
 }
 
@@ -143,13 +146,15 @@ void Element::zorder(std::int16_t position) {
     sib.erase(it);
     const bool w = windowed();
     // The layer's first and one-past-last positions among the siblings.
-    auto first = std::find_if(sib.begin(), sib.end(), [w](const auto& c) { return c->windowed() == w; });
+    auto first =
+        std::find_if(sib.begin(), sib.end(), [w](const auto& c) { return c->windowed() == w; });
     auto last = first;
     while (last != sib.end() && (*last)->windowed() == w) ++last;
     if (first == sib.end()) {
         // No sibling of this layer: windowed ones go before windowless ones.
-        first = last = w ? std::find_if(sib.begin(), sib.end(), [](const auto& c) { return !c->windowed(); })
-                         : sib.end();
+        first = last =
+            w ? std::find_if(sib.begin(), sib.end(), [](const auto& c) { return !c->windowed(); })
+              : sib.end();
     }
     const auto now_at = sib.insert(position == 0 ? first : last, self) - sib.begin();
     if (now_at != was_at) changed();
@@ -179,7 +184,8 @@ void Element::move(float left, float top, float width, float height) {
     const bool resized = width != m_width || height != m_height;
     if (!resized && left == m_left && top == m_top) return;
     if (width < 0)
-        throw HostError(err::InvalidPropertyValue, "Invalid property value: a width is never negative");
+        throw HostError(err::InvalidPropertyValue,
+                        "Invalid property value: a width is never negative");
     if (height < 0)
         throw HostError(err::InvalidPropertyValue,
                         "Invalid property value: a height is never negative");
@@ -261,7 +267,9 @@ void Element::set_caption(std::string text) {
     changed();
 }
 void Element::set_alignment(std::int16_t a) {
-    if (a < 0 || a > 2) throw HostError(err::InvalidPropertyValue, "Invalid property value: alignment is 0, 1 or 2");
+    if (a < 0 || a > 2)
+        throw HostError(err::InvalidPropertyValue,
+                        "Invalid property value: alignment is 0, 1 or 2");
     if (m_alignment == a) return;
     m_alignment = a;
     changed();
@@ -319,7 +327,9 @@ std::shared_ptr<Element> Element::clone_settings(int new_index) const {
     return e;
 }
 
-ElementEventSink* Element::event_sink() { return root().m_event_sink; }
+ElementEventSink* Element::event_sink() {
+    return root().m_event_sink;
+}
 
 void Element::changed(bool before) {
     Element* e = this;
@@ -338,15 +348,42 @@ void Element::changed(bool before) {
 namespace {
 
 enum : DispId {
-    kName = 1, kIndex, kLeft, kTop, kWidth, kHeight, kVisible, kEnabled, kZOrder, kTag,
-    kToolTipText, kMove,
+    kName = 1,
+    kIndex,
+    kLeft,
+    kTop,
+    kWidth,
+    kHeight,
+    kVisible,
+    kEnabled,
+    kZOrder,
+    kTag,
+    kToolTipText,
+    kMove,
     kExtenderLast = kMove,
-    kBackColor = 100, kForeColor, kBorderColor, kBorderStyle, kScaleMode, kPicture, kStretch,
-    kCaption, kAlignment, kBackStyle, kWordWrap, kFontName, kFontSize, kFontBold, kFontItalic,
-    kFontUnderline, kValue, kText,
+    kBackColor = 100,
+    kForeColor,
+    kBorderColor,
+    kBorderStyle,
+    kScaleMode,
+    kPicture,
+    kStretch,
+    kCaption,
+    kAlignment,
+    kBackStyle,
+    kWordWrap,
+    kFontName,
+    kFontSize,
+    kFontBold,
+    kFontItalic,
+    kFontUnderline,
+    kValue,
+    kText,
 };
 
-bool is_extender_member(DispId id) { return id >= kName && id <= kExtenderLast; }
+bool is_extender_member(DispId id) {
+    return id >= kName && id <= kExtenderLast;
+}
 
 using E = Element;
 
@@ -363,84 +400,112 @@ Font with_font(const E& e, auto change) {
 
 Dispatch<Element> make_element_table() {
     return Dispatch<Element>("Element", "ElementEvents")
-            .property_fn<std::string>("Name", kName, [](E& e) { return e.name(); })
-            .property_fn<std::int16_t>("Index", kIndex, [](E& e) { return std::int16_t(e.index()); })
-            .property_fn<float>("Left", kLeft, [](E& e) { return e.left(); }, [](E& e, float v) { e.set_left(v); })
-            .property_fn<float>("Top", kTop, [](E& e) { return e.top(); }, [](E& e, float v) { e.set_top(v); })
-            .property_fn<float>("Width", kWidth, [](E& e) { return e.width(); }, [](E& e, float v) { e.set_width(v); })
-            .property_fn<float>("Height", kHeight, [](E& e) { return e.height(); }, [](E& e, float v) { e.set_height(v); })
-            .property_fn<VBool>("Visible", kVisible, [](E& e) { return VBool(e.visible()); },
-                                [](E& e, VBool v) { e.set_visible(bool(v)); })
-            .property_fn<VBool>("Enabled", kEnabled, [](E& e) { return VBool(e.enabled()); },
-                                [](E& e, VBool v) { e.set_enabled(bool(v)); })
-            .method_fn("ZOrder", kZOrder,
-                       [](E& e, std::span<Variant> a) {
-                           if (a.size() > 1) throw detail::wrong_argument_count("ZOrder");
-                           const std::int16_t position =
-                               a.empty() || a[0].is_empty() ? std::int16_t(0) : a[0].to_integer();
-                           if (position != 0 && position != 1)
-                               throw HostError(err::InvalidCall,
-                                               "Invalid procedure call or argument: ZOrder takes 0 or 1");
-                           e.zorder(position);
-                           return Variant();
-                       },
-                       {ParamInfo{"Position", VarType::Integer, false}})
-            .property_fn<std::string>("Tag", kTag, [](E& e) { return e.tag(); },
-                                      [](E& e, std::string v) { e.set_tag(std::move(v)); })
-            .property_fn<std::string>("ToolTipText", kToolTipText, [](E& e) { return e.tooltip(); },
-                                      [](E& e, std::string v) { e.set_tooltip(std::move(v)); })
-            .method_fn("Move", kMove,
-                       [](E& e, std::span<Variant> a) {
-                           if (a.empty() || a.size() > 4) throw detail::wrong_argument_count("Move");
-                           e.move(a[0].to_single(), a.size() > 1 ? a[1].to_single() : e.top(),
-                                  a.size() > 2 ? a[2].to_single() : e.width(),
-                                  a.size() > 3 ? a[3].to_single() : e.height());
-                           return Variant();
-                       })
-            .property_fn<std::int32_t>("BackColor", kBackColor, [](E& e) { return e.back_color(); },
-                                       [](E& e, std::int32_t v) { e.set_back_color(v); })
-            .property_fn<std::int32_t>("ForeColor", kForeColor, [](E& e) { return e.fore_color(); },
-                                       [](E& e, std::int32_t v) { e.set_fore_color(v); })
-            .property_fn<std::int32_t>("BorderColor", kBorderColor, [](E& e) { return e.border_color(); },
-                                       [](E& e, std::int32_t v) { e.set_border_color(v); })
-            .property_fn<std::int16_t>("BorderStyle", kBorderStyle, [](E& e) { return e.border_style(); },
-                                       [](E& e, std::int16_t v) { e.set_border_style(v); })
-            .property_fn<std::int16_t>(
-                "ScaleMode", kScaleMode,
-                [](E& e) { return std::int16_t(e.scale_mode() == ScaleMode::Pixels ? 3 : 1); },
-                [](E& e, std::int16_t m) {
-                    if (m != 1 && m != 3)
-                        throw HostError(err::InvalidPropertyValue,
-                                        "Invalid property value: ScaleMode is 1 (twips) or 3 (pixels)");
-                    e.set_scale_mode(m == 3 ? ScaleMode::Pixels : ScaleMode::Twips);
-                })
-            .property_fn<PictureRef>("Picture", kPicture, [](E& e) { return e.picture(); },
-                                     [](E& e, PictureRef p) { e.set_picture(std::move(p)); })
-            .property_fn<VBool>("Stretch", kStretch, [](E& e) { return VBool(e.stretch()); },
-                                [](E& e, VBool v) { e.set_stretch(bool(v)); })
-            .property_fn<std::string>("Caption", kCaption, [](E& e) { return e.caption(); },
-                                      [](E& e, std::string v) { e.set_caption(std::move(v)); })
-            .property_fn<std::int16_t>("Alignment", kAlignment, [](E& e) { return e.alignment(); },
-                                       [](E& e, std::int16_t v) { e.set_alignment(v); })
-            .property_fn<std::int16_t>("BackStyle", kBackStyle,
-                                       [](E& e) { return std::int16_t(e.transparent() ? 0 : 1); },
-                                       [](E& e, std::int16_t v) { e.set_transparent(v == 0); })
-            .property_fn<VBool>("WordWrap", kWordWrap, [](E& e) { return VBool(e.word_wrap()); },
-                                [](E& e, VBool v) { e.set_word_wrap(bool(v)); })
-            .property_fn<std::string>("FontName", kFontName, [](E& e) { return e.font().name; },
-                                      [](E& e, std::string v) { e.set_font(with_font(e, [&](Font& f) { f.name = v; })); })
-            .property_fn<float>("FontSize", kFontSize, [](E& e) { return e.font().size; },
-                                [](E& e, float v) { e.set_font(with_font(e, [&](Font& f) { f.size = v; })); })
-            .property_fn<VBool>("FontBold", kFontBold, [](E& e) { return VBool(e.font().bold); },
-                                [](E& e, VBool v) { e.set_font(with_font(e, [&](Font& f) { f.bold = bool(v); })); })
-            .property_fn<VBool>("FontItalic", kFontItalic, [](E& e) { return VBool(e.font().italic); },
-                                [](E& e, VBool v) { e.set_font(with_font(e, [&](Font& f) { f.italic = bool(v); })); })
-            .property_fn<VBool>("FontUnderline", kFontUnderline, [](E& e) { return VBool(e.font().underline); },
-                                [](E& e, VBool v) { e.set_font(with_font(e, [&](Font& f) { f.underline = bool(v); })); })
-            .property_fn<std::int32_t>("Value", kValue, [](E& e) { return e.value(); },
-                                       [](E& e, std::int32_t v) { e.set_value(v); })
-            .property_fn<std::string>("Text", kText, [](E& e) { return e.caption(); },
-                                      [](E& e, std::string v) { e.set_caption(std::move(v)); });
+        .property_fn<std::string>("Name", kName, [](E& e) { return e.name(); })
+        .property_fn<std::int16_t>("Index", kIndex, [](E& e) { return std::int16_t(e.index()); })
+        .property_fn<float>(
+            "Left", kLeft, [](E& e) { return e.left(); }, [](E& e, float v) { e.set_left(v); })
+        .property_fn<float>(
+            "Top", kTop, [](E& e) { return e.top(); }, [](E& e, float v) { e.set_top(v); })
+        .property_fn<float>(
+            "Width", kWidth, [](E& e) { return e.width(); }, [](E& e, float v) { e.set_width(v); })
+        .property_fn<float>(
+            "Height", kHeight, [](E& e) { return e.height(); },
+            [](E& e, float v) { e.set_height(v); })
+        .property_fn<VBool>(
+            "Visible", kVisible, [](E& e) { return VBool(e.visible()); },
+            [](E& e, VBool v) { e.set_visible(bool(v)); })
+        .property_fn<VBool>(
+            "Enabled", kEnabled, [](E& e) { return VBool(e.enabled()); },
+            [](E& e, VBool v) { e.set_enabled(bool(v)); })
+        .method_fn("ZOrder", kZOrder,
+                   [](E& e, std::span<Variant> a) {
+                       if (a.size() > 1) throw detail::wrong_argument_count("ZOrder");
+                       const std::int16_t position =
+                           a.empty() || a[0].is_empty() ? std::int16_t(0) : a[0].to_integer();
+                       if (position != 0 && position != 1)
+                           throw HostError(
+                               err::InvalidCall,
+                               "Invalid procedure call or argument: ZOrder takes 0 or 1");
+                       e.zorder(position);
+                       return Variant();
+                   },
+                   {ParamInfo{"Position", VarType::Integer, false}})
+        .property_fn<std::string>(
+            "Tag", kTag, [](E& e) { return e.tag(); },
+            [](E& e, std::string v) { e.set_tag(std::move(v)); })
+        .property_fn<std::string>(
+            "ToolTipText", kToolTipText, [](E& e) { return e.tooltip(); },
+            [](E& e, std::string v) { e.set_tooltip(std::move(v)); })
+        .method_fn("Move", kMove,
+                   [](E& e, std::span<Variant> a) {
+                       if (a.empty() || a.size() > 4) throw detail::wrong_argument_count("Move");
+                       e.move(a[0].to_single(), a.size() > 1 ? a[1].to_single() : e.top(),
+                              a.size() > 2 ? a[2].to_single() : e.width(),
+                              a.size() > 3 ? a[3].to_single() : e.height());
+                       return Variant();
+                   })
+        .property_fn<std::int32_t>(
+            "BackColor", kBackColor, [](E& e) { return e.back_color(); },
+            [](E& e, std::int32_t v) { e.set_back_color(v); })
+        .property_fn<std::int32_t>(
+            "ForeColor", kForeColor, [](E& e) { return e.fore_color(); },
+            [](E& e, std::int32_t v) { e.set_fore_color(v); })
+        .property_fn<std::int32_t>(
+            "BorderColor", kBorderColor, [](E& e) { return e.border_color(); },
+            [](E& e, std::int32_t v) { e.set_border_color(v); })
+        .property_fn<std::int16_t>(
+            "BorderStyle", kBorderStyle, [](E& e) { return e.border_style(); },
+            [](E& e, std::int16_t v) { e.set_border_style(v); })
+        .property_fn<std::int16_t>(
+            "ScaleMode", kScaleMode,
+            [](E& e) { return std::int16_t(e.scale_mode() == ScaleMode::Pixels ? 3 : 1); },
+            [](E& e, std::int16_t m) {
+                if (m != 1 && m != 3)
+                    throw HostError(err::InvalidPropertyValue,
+                                    "Invalid property value: ScaleMode is 1 (twips) or 3 (pixels)");
+                e.set_scale_mode(m == 3 ? ScaleMode::Pixels : ScaleMode::Twips);
+            })
+        .property_fn<PictureRef>(
+            "Picture", kPicture, [](E& e) { return e.picture(); },
+            [](E& e, PictureRef p) { e.set_picture(std::move(p)); })
+        .property_fn<VBool>(
+            "Stretch", kStretch, [](E& e) { return VBool(e.stretch()); },
+            [](E& e, VBool v) { e.set_stretch(bool(v)); })
+        .property_fn<std::string>(
+            "Caption", kCaption, [](E& e) { return e.caption(); },
+            [](E& e, std::string v) { e.set_caption(std::move(v)); })
+        .property_fn<std::int16_t>(
+            "Alignment", kAlignment, [](E& e) { return e.alignment(); },
+            [](E& e, std::int16_t v) { e.set_alignment(v); })
+        .property_fn<std::int16_t>(
+            "BackStyle", kBackStyle, [](E& e) { return std::int16_t(e.transparent() ? 0 : 1); },
+            [](E& e, std::int16_t v) { e.set_transparent(v == 0); })
+        .property_fn<VBool>(
+            "WordWrap", kWordWrap, [](E& e) { return VBool(e.word_wrap()); },
+            [](E& e, VBool v) { e.set_word_wrap(bool(v)); })
+        .property_fn<std::string>(
+            "FontName", kFontName, [](E& e) { return e.font().name; },
+            [](E& e, std::string v) { e.set_font(with_font(e, [&](Font& f) { f.name = v; })); })
+        .property_fn<float>(
+            "FontSize", kFontSize, [](E& e) { return e.font().size; },
+            [](E& e, float v) { e.set_font(with_font(e, [&](Font& f) { f.size = v; })); })
+        .property_fn<VBool>(
+            "FontBold", kFontBold, [](E& e) { return VBool(e.font().bold); },
+            [](E& e, VBool v) { e.set_font(with_font(e, [&](Font& f) { f.bold = bool(v); })); })
+        .property_fn<VBool>(
+            "FontItalic", kFontItalic, [](E& e) { return VBool(e.font().italic); },
+            [](E& e, VBool v) { e.set_font(with_font(e, [&](Font& f) { f.italic = bool(v); })); })
+        .property_fn<VBool>(
+            "FontUnderline", kFontUnderline, [](E& e) { return VBool(e.font().underline); },
+            [](E& e, VBool v) {
+                e.set_font(with_font(e, [&](Font& f) { f.underline = bool(v); }));
+            })
+        .property_fn<std::int32_t>(
+            "Value", kValue, [](E& e) { return e.value(); },
+            [](E& e, std::int32_t v) { e.set_value(v); })
+        .property_fn<std::string>(
+            "Text", kText, [](E& e) { return e.caption(); },
+            [](E& e, std::string v) { e.set_caption(std::move(v)); });
 }
 
 // Built apart from the guard, so that what every call runs stays small enough to be inlined.
@@ -451,7 +516,9 @@ const Dispatch<Element>& element_table() {
 
 }  // namespace
 
-const TypeInfo& Element::type_info() const { return element_table().type_info(); }
+const TypeInfo& Element::type_info() const {
+    return element_table().type_info();
+}
 
 Variant Element::invoke(DispId id, Call call, std::span<Variant> args) {
     return element_table().invoke(*this, id, call, args);

@@ -23,7 +23,7 @@ enum class ElementKind : std::uint8_t {
     ComboBox,
     ScrollBar,
     Button,
-    Control,     // a constituent control: an object (user control, picture strip) with an extender
+    Control,  // a constituent control: an object (user control, picture strip) with an extender
 };
 
 std::string_view element_kind_name(ElementKind kind);

@@ -9,13 +9,15 @@
 
 namespace lustrin {
 
-ElementArray::ElementArray(Element& root, std::string name) : m_root(root), m_name(std::move(name)) {}
+ElementArray::ElementArray(Element& root, std::string name)
+    : m_root(root), m_name(std::move(name)) {}
 
 std::vector<Element*> ElementArray::elements() const {
     std::vector<Element*> out;
     for (Element* e : m_root.descendants())
         if (e->index() >= 0 && equals_ignore_case(e->name(), m_name)) out.push_back(e);
-    std::sort(out.begin(), out.end(), [](Element* a, Element* b) { return a->index() < b->index(); });
+    std::sort(out.begin(), out.end(),
+              [](Element* a, Element* b) { return a->index() < b->index(); });
     return out;
 }
 
@@ -31,7 +33,9 @@ bool ElementArray::contains(int index) const {
     return std::any_of(all.begin(), all.end(), [&](Element* e) { return e->index() == index; });
 }
 
-int ElementArray::count() const { return int(elements().size()); }
+int ElementArray::count() const {
+    return int(elements().size());
+}
 
 std::vector<int> ElementArray::indexes() const {
     std::vector<int> out;
@@ -41,11 +45,14 @@ std::vector<int> ElementArray::indexes() const {
 
 Element& ElementArray::load(int index) {
     if (index < 0 || index > 32767)
-        throw HostError(err::SubscriptOutOfRange, "Subscript out of range: element index " + std::to_string(index));
+        throw HostError(err::SubscriptOutOfRange,
+                        "Subscript out of range: element index " + std::to_string(index));
     const auto all = elements();
-    if (all.empty()) throw HostError(err::NoSuchElement, "There is no element array '" + m_name + "'");
+    if (all.empty())
+        throw HostError(err::NoSuchElement, "There is no element array '" + m_name + "'");
     if (contains(index))
-        throw HostError(360, "Object already loaded: '" + m_name + "(" + std::to_string(index) + ")'");
+        throw HostError(360,
+                        "Object already loaded: '" + m_name + "(" + std::to_string(index) + ")'");
     Element& model = *all.front();
     auto fresh = model.clone_settings(index);
     fresh->set_visible(false);
@@ -62,7 +69,8 @@ Element& ElementArray::load(int index) {
 void ElementArray::unload(int index) {
     Element& e = item(index);
     if (!e.loaded_at_run_time())
-        throw HostError(362, "Can't unload controls created at design time: '" + e.display_name() + "'");
+        throw HostError(362,
+                        "Can't unload controls created at design time: '" + e.display_name() + "'");
     if (auto* uc = dynamic_cast<UserControl*>(e.object().get())) uc->surface().set_host(nullptr);
     e.parent()->remove_child(e);
 }

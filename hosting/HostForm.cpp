@@ -24,8 +24,7 @@ std::int32_t next_handle() {
 // The form's controls as the runtime's collection: Count and Item (from 0).
 class ControlsCollection : public Object {
 public:
-    explicit ControlsCollection(HostForm& form)
-        : m_keep(form.shared_from_this()), m_form(form) {}
+    explicit ControlsCollection(HostForm& form) : m_keep(form.shared_from_this()), m_form(form) {}
     const TypeInfo& type_info() const override { return table().type_info(); }
     Variant invoke(DispId id, Call call, std::span<Variant> args) override {
         return table().invoke(*this, id, call, args);
@@ -37,12 +36,14 @@ public:
         const auto& all = m_form.controls();
         if (key.type() == VarType::String) {
             if (Element* e = m_form.control(key.to_string())) return e->shared_from_this();
-            throw HostError(err::SubscriptOutOfRange, "Subscript out of range: no control '" + key.to_string() + "'");
+            throw HostError(err::SubscriptOutOfRange,
+                            "Subscript out of range: no control '" + key.to_string() + "'");
         }
         const std::int32_t i = key.to_long();
         if (i < 0 || std::size_t(i) >= all.size())
             throw HostError(err::SubscriptOutOfRange,
-                            "Subscript out of range: " + std::to_string(i) + " of " + std::to_string(all.size()));
+                            "Subscript out of range: " + std::to_string(i) + " of " +
+                                std::to_string(all.size()));
         return all[std::size_t(i)]->shared_from_this();
     }
 
@@ -80,7 +81,9 @@ public:
     void property_changed(std::string_view key) override {
         for (auto* o : m_form.m_observers) o->control_property_changed(m_form, m_extender, key);
     }
-    ObjectRef create_object(std::string_view progid) override { return lustrin::create_object(progid); }
+    ObjectRef create_object(std::string_view progid) override {
+        return lustrin::create_object(progid);
+    }
     Element* extender() override { return &m_extender; }
 
 private:
@@ -137,14 +140,18 @@ void HostForm::set_top(float v) {
     geometry_changed();
 }
 void HostForm::set_width(float v) {
-    if (v < 0) throw HostError(err::InvalidPropertyValue, "Invalid property value: a form's width is never negative");
+    if (v < 0)
+        throw HostError(err::InvalidPropertyValue,
+                        "Invalid property value: a form's width is never negative");
     if (m_width == v) return;
     m_width = v;
     m_client->set_width(v);
     geometry_changed();
 }
 void HostForm::set_height(float v) {
-    if (v < 0) throw HostError(err::InvalidPropertyValue, "Invalid property value: a form's height is never negative");
+    if (v < 0)
+        throw HostError(err::InvalidPropertyValue,
+                        "Invalid property value: a form's height is never negative");
     if (m_height == v) return;
     m_height = v;
     m_client->set_height(v);
@@ -155,14 +162,15 @@ void HostForm::geometry_changed() {
     for (auto* o : m_observers) o->form_geometry_changed(*this);
 }
 
-Element& HostForm::add_control(std::string_view progid, const std::string& name, const Placement& at,
-                               PropertyBag* bag) {
+Element& HostForm::add_control(std::string_view progid, const std::string& name,
+                               const Placement& at, PropertyBag* bag) {
     return add_control(create_object(progid), std::string(progid), name, at, bag);
 }
 
 Element& HostForm::add_control(ObjectRef object, std::string progid, const std::string& name,
                                const Placement& at, PropertyBag* bag) {
-    if (control(name)) throw HostError(err::InvalidCall, "The form already has a control named '" + name + "'");
+    if (control(name))
+        throw HostError(err::InvalidCall, "The form already has a control named '" + name + "'");
     auto ext = std::make_shared<Element>(ElementKind::Control, name);
     ext->move(at.left, at.top, at.width, at.height);
     ext->set_tag(at.tag);
@@ -187,7 +195,8 @@ Element& HostForm::add_control(ObjectRef object, std::string progid, const std::
 }
 
 Element& HostForm::add_element(ElementKind kind, const std::string& name, const Placement& at) {
-    if (control(name)) throw HostError(err::InvalidCall, "The form already has a control named '" + name + "'");
+    if (control(name))
+        throw HostError(err::InvalidCall, "The form already has a control named '" + name + "'");
     auto el = std::make_shared<Element>(kind, name);
     el->move(at.left, at.top, at.width, at.height);
     el->set_tag(at.tag);
@@ -223,23 +232,27 @@ namespace {
 Dispatch<HostForm> make_form_table() {
     using F = HostForm;
     return Dispatch<HostForm>("Form")
-            .property_fn<std::int32_t>("hwnd", 1, [](F& f) { return f.hwnd(); })
-            .property_fn<std::int32_t>("hdc", 2, [](F& f) { return f.hdc(); })
-            .property_fn<float>("Left", 3, [](F& f) { return f.left(); }, [](F& f, float v) { f.set_left(v); })
-            .property_fn<float>("Top", 4, [](F& f) { return f.top(); }, [](F& f, float v) { f.set_top(v); })
-            .property_fn<float>("Width", 5, [](F& f) { return f.width(); }, [](F& f, float v) { f.set_width(v); })
-            .property_fn<float>("Height", 6, [](F& f) { return f.height(); },
-                                [](F& f, float v) { f.set_height(v); })
-            .property_fn<std::string>("Caption", 7, [](F& f) { return f.caption(); },
-                                      [](F& f, std::string v) { f.set_caption(std::move(v)); })
-            .property_fn<std::string>("Name", 8, [](F& f) { return f.name(); })
-            .property_fn<ObjectRef>("Controls", 9, [](F& f) -> ObjectRef {
-                return std::make_shared<ControlsCollection>(f);
-            })
-            .method_fn("Unload", 10, [](F& f, std::span<Variant>) {
-                f.unload();
-                return Variant();
-            });
+        .property_fn<std::int32_t>("hwnd", 1, [](F& f) { return f.hwnd(); })
+        .property_fn<std::int32_t>("hdc", 2, [](F& f) { return f.hdc(); })
+        .property_fn<float>(
+            "Left", 3, [](F& f) { return f.left(); }, [](F& f, float v) { f.set_left(v); })
+        .property_fn<float>(
+            "Top", 4, [](F& f) { return f.top(); }, [](F& f, float v) { f.set_top(v); })
+        .property_fn<float>(
+            "Width", 5, [](F& f) { return f.width(); }, [](F& f, float v) { f.set_width(v); })
+        .property_fn<float>(
+            "Height", 6, [](F& f) { return f.height(); }, [](F& f, float v) { f.set_height(v); })
+        .property_fn<std::string>(
+            "Caption", 7, [](F& f) { return f.caption(); },
+            [](F& f, std::string v) { f.set_caption(std::move(v)); })
+        .property_fn<std::string>("Name", 8, [](F& f) { return f.name(); })
+        .property_fn<ObjectRef>(
+            "Controls", 9,
+            [](F& f) -> ObjectRef { return std::make_shared<ControlsCollection>(f); })
+        .method_fn("Unload", 10, [](F& f, std::span<Variant>) {
+            f.unload();
+            return Variant();
+        });
 }
 
 // Built apart from the guard, so that what every call runs stays small enough to be inlined.
@@ -250,7 +263,9 @@ const Dispatch<HostForm>& form_table() {
 
 }  // namespace
 
-const TypeInfo& HostForm::static_type_info() { return form_table().type_info(); }
+const TypeInfo& HostForm::static_type_info() {
+    return form_table().type_info();
+}
 
 Variant HostForm::invoke(DispId id, Call call, std::span<Variant> args) {
     return form_table().invoke(*this, id, call, args);

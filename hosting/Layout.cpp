@@ -122,7 +122,8 @@ void build_children(Element& parent, const json& list, std::string_view id) {
             if (!c.contains("progid")) bad("element '" + ref.display_name() + "' has no progid");
             const std::string progid = c["progid"].get<std::string>();
             ObjectRef object = create_object(progid);
-            if (c.contains("picture")) object->set("Picture", Variant(embedded_picture(id, c["picture"])));
+            if (c.contains("picture"))
+                object->set("Picture", Variant(embedded_picture(id, c["picture"])));
             if (c.contains("properties"))
                 for (const auto& [key, value] : c["properties"].items())
                     object->let(key, json_to_variant(value));

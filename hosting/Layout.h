@@ -8,7 +8,8 @@ namespace lustrin {
 
 // Builds a control's designed children from its layout, a JSON document:
 //
-//     { "surface": { "scale": "pixels", "back_color": "&H00FFFFFF&", "width": 3945, "height": 390 },
+//     { "surface": { "scale": "pixels", "back_color": "&H00FFFFFF&", "width": 3945, "height": 390
+//     },
 //       "children": [ { "kind": "PictureBox", "name": "Picture1", "left": 0, "top": 0,
 //                       "width": 259, "height": 19, "scale": "twips", "children": [ ... ] } ] }
 //

@@ -13,7 +13,8 @@ namespace lustrin {
 
 // A handler of an object's events. `args` are the event's arguments by reference: what the
 // handler writes into them is what the raiser reads back.
-using EventHandler = std::function<void(Object& source, const EventInfo& event, std::span<Variant> args)>;
+using EventHandler =
+    std::function<void(Object& source, const EventInfo& event, std::span<Variant> args)>;
 
 // Anything reachable late-bound: controls, elements, forms, picture strips. Objects are shared
 // (ObjectRef); identity is the pointer.

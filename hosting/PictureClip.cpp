@@ -39,7 +39,9 @@ void ensure_builtin_classes() {
     (void)done;
 }
 
-const TypeInfo& PictureClip::static_type_info() { return table().type_info(); }
+const TypeInfo& PictureClip::static_type_info() {
+    return table().type_info();
+}
 
 Variant PictureClip::invoke(DispId id, Call call, std::span<Variant> args) {
     return table().invoke(*this, id, call, args);
@@ -47,11 +49,13 @@ Variant PictureClip::invoke(DispId id, Call call, std::span<Variant> args) {
 
 PictureRef PictureClip::clip() const {
     if (!m_picture)
-        throw HostError(err::InvalidPropertyValue, "Invalid property value: the picture strip has no picture");
+        throw HostError(err::InvalidPropertyValue,
+                        "Invalid property value: the picture strip has no picture");
     const std::string cell = "(" + std::to_string(m_x) + ", " + std::to_string(m_y) + ", " +
                              std::to_string(m_width) + " x " + std::to_string(m_height) + ")";
     if (m_width <= 0 || m_height <= 0)
-        throw HostError(err::InvalidPropertyValue, "Invalid property value: the cell " + cell + " is empty");
+        throw HostError(err::InvalidPropertyValue,
+                        "Invalid property value: the cell " + cell + " is empty");
     const int w = m_picture->px_width(), h = m_picture->px_height();
     if (m_x < 0 || m_y < 0 || m_x + m_width > w || m_y + m_height > h)
         throw HostError(err::InvalidPropertyValue, "Invalid property value: the cell " + cell +

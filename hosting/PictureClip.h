@@ -13,7 +13,14 @@ namespace lustrin {
 class PictureClip : public Object {
 public:
     static constexpr const char* ProgId = "PicClip.PictureClip";
-    enum : DispId { kPicture = 1, kClipX = 4, kClipY = 5, kClipWidth = 6, kClipHeight = 7, kClip = 14 };
+    enum : DispId {
+        kPicture = 1,
+        kClipX = 4,
+        kClipY = 5,
+        kClipWidth = 6,
+        kClipHeight = 7,
+        kClip = 14
+    };
 
     static const TypeInfo& static_type_info();
     const TypeInfo& type_info() const override { return static_type_info(); }

@@ -32,6 +32,8 @@ void PropertyBag::write(std::string_view key, const Variant& value, const Varian
     m_entries.emplace(std::string(key), value);
 }
 
-bool PropertyBag::contains(std::string_view key) const { return find(key) != m_entries.end(); }
+bool PropertyBag::contains(std::string_view key) const {
+    return find(key) != m_entries.end();
+}
 
 }  // namespace lustrin

@@ -4,13 +4,13 @@
 #include <fcntl.h>
 #include <sys/file.h>
 
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
-#include <unistd.h>
 
 #include "HostError.h"
 #include "Server.h"
@@ -28,7 +28,8 @@ std::string Registry::default_path() {
     if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && *x)
         return (fs::path(x) / "lustrin" / "registry.json").string();
     const char* home = std::getenv("HOME");
-    return (fs::path(home && *home ? home : ".") / ".config" / "lustrin" / "registry.json").string();
+    return (fs::path(home && *home ? home : ".") / ".config" / "lustrin" / "registry.json")
+        .string();
 }
 
 std::vector<ClassRecord> Registry::classes() const {
@@ -38,12 +39,14 @@ std::vector<ClassRecord> Registry::classes() const {
     try {
         const json doc = json::parse(in);
         for (const json& c : doc.at("classes")) {
-            out.push_back(ClassRecord{c.at("progid").get<std::string>(), c.at("clsid").get<std::string>(),
-                                      c.at("library").get<std::string>(),
-                                      c.value("type_library", std::string()), c.value("class", std::string())});
+            out.push_back(ClassRecord{
+                c.at("progid").get<std::string>(), c.at("clsid").get<std::string>(),
+                c.at("library").get<std::string>(), c.value("type_library", std::string()),
+                c.value("class", std::string())});
         }
     } catch (const json::exception& e) {
-        throw HostError(err::InvalidCall, "The registry of classes '" + m_path + "' is unreadable: " + e.what());
+        throw HostError(err::InvalidCall,
+                        "The registry of classes '" + m_path + "' is unreadable: " + e.what());
     }
     return out;
 }
@@ -86,13 +89,14 @@ void Registry::add(const std::vector<ClassRecord>& records) {
     auto all = classes();
     bool changed = false;
     for (const auto& r : records) {
-        auto it = std::find_if(all.begin(), all.end(),
-                               [&](const ClassRecord& c) { return equals_ignore_case(c.progid, r.progid); });
+        auto it = std::find_if(all.begin(), all.end(), [&](const ClassRecord& c) {
+            return equals_ignore_case(c.progid, r.progid);
+        });
         if (it == all.end()) {
             all.push_back(r);
             changed = true;
-        } else if (it->clsid != r.clsid || it->library != r.library || it->type_library != r.type_library ||
-                   it->class_name != r.class_name) {
+        } else if (it->clsid != r.clsid || it->library != r.library ||
+                   it->type_library != r.type_library || it->class_name != r.class_name) {
             *it = r;
             changed = true;
         }
@@ -181,10 +185,12 @@ ObjectRef create_object(std::string_view progid) {
     } catch (const HostError& e) {
         throw cant_create(progid, e.description());
     }
-    if (!record) throw cant_create(progid, "the ProgID is not registered in '" + registry.path() + "'");
+    if (!record)
+        throw cant_create(progid, "the ProgID is not registered in '" + registry.path() + "'");
     const ClassObject* cls = nullptr;
     const int hr = entry_of(record->library, progid)(record->clsid.c_str(), &cls);
-    if (hr != S_OK_ || !cls) throw cant_create(progid, "its library does not serve class " + record->clsid);
+    if (hr != S_OK_ || !cls)
+        throw cant_create(progid, "its library does not serve class " + record->clsid);
     return cls->cls->create();
 }
 

@@ -14,7 +14,7 @@ namespace lustrin {
 struct ClassRecord {
     std::string progid;
     std::string clsid;
-    std::string library;     // absolute path of the shared library that serves it
+    std::string library;  // absolute path of the shared library that serves it
     std::string type_library;
     std::string class_name;
 };

@@ -57,7 +57,8 @@ int get_class_object(const std::vector<ServerClass>& classes, const char* clsid_
     // One class object per class, alive for the library's lifetime.
     static std::list<ClassObject> objects;  // stable addresses
     for (const auto& c : classes) {
-        if (equals_ignore_case(c.clsid, clsid_or_progid) || equals_ignore_case(c.progid, clsid_or_progid)) {
+        if (equals_ignore_case(c.clsid, clsid_or_progid) ||
+            equals_ignore_case(c.progid, clsid_or_progid)) {
             for (auto& o : objects)
                 if (o.cls == &c) return *out = &o, S_OK_;
             objects.push_back(ClassObject{&c});
@@ -70,6 +71,8 @@ int get_class_object(const std::vector<ServerClass>& classes, const char* clsid_
 
 // Objects hold code of the library in their vtables for as long as anyone keeps them, and the
 // host keeps no count across libraries, so a library never asks to be unloaded.
-int can_unload_now() { return S_FALSE_; }
+int can_unload_now() {
+    return S_FALSE_;
+}
 
 }  // namespace lustrin::server

@@ -25,7 +25,8 @@ struct ServerClass {
 
     template <class T>
     static ServerClass of(const char* progid, const char* clsid, const char* class_name) {
-        return ServerClass{progid, clsid, class_name, [] { return ObjectRef(std::make_shared<T>()); },
+        return ServerClass{progid, clsid, class_name,
+                           [] { return ObjectRef(std::make_shared<T>()); },
                            []() -> const TypeInfo& { return T::static_type_info(); }};
     }
 };
@@ -54,25 +55,26 @@ int can_unload_now();
 
 }  // namespace lustrin
 
-#define LUSTRIN_SERVER(type_library, ...)                                                      \
-    namespace {                                                                                \
-    const std::vector<lustrin::ServerClass>& lustrin_server_classes() {                       \
-        static const std::vector<lustrin::ServerClass> classes{__VA_ARGS__};                  \
-        return classes;                                                                        \
-    }                                                                                          \
-    }                                                                                          \
-    extern "C" __attribute__((visibility("default"))) int DllRegisterServer() {                \
-        return lustrin::server::register_server(type_library, lustrin_server_classes(),        \
-                                                reinterpret_cast<const void*>(&DllRegisterServer)); \
-    }                                                                                          \
-    extern "C" __attribute__((visibility("default"))) int DllUnregisterServer() {              \
-        return lustrin::server::unregister_server(                                             \
-            reinterpret_cast<const void*>(&DllUnregisterServer));                              \
-    }                                                                                          \
-    extern "C" __attribute__((visibility("default"))) int DllGetClassObject(                   \
-        const char* clsid, const lustrin::ClassObject** out) {                                 \
-        return lustrin::server::get_class_object(lustrin_server_classes(), clsid, out);       \
-    }                                                                                          \
-    extern "C" __attribute__((visibility("default"))) int DllCanUnloadNow() {                  \
-        return lustrin::server::can_unload_now();                                              \
+#define LUSTRIN_SERVER(type_library, ...)                                               \
+    namespace {                                                                         \
+    const std::vector<lustrin::ServerClass>& lustrin_server_classes() {                 \
+        static const std::vector<lustrin::ServerClass> classes{__VA_ARGS__};            \
+        return classes;                                                                 \
+    }                                                                                   \
+    }                                                                                   \
+    extern "C" __attribute__((visibility("default"))) int DllRegisterServer() {         \
+        return lustrin::server::register_server(                                        \
+            type_library, lustrin_server_classes(),                                     \
+            reinterpret_cast<const void*>(&DllRegisterServer));                         \
+    }                                                                                   \
+    extern "C" __attribute__((visibility("default"))) int DllUnregisterServer() {       \
+        return lustrin::server::unregister_server(                                      \
+            reinterpret_cast<const void*>(&DllUnregisterServer));                       \
+    }                                                                                   \
+    extern "C" __attribute__((visibility("default"))) int DllGetClassObject(            \
+        const char* clsid, const lustrin::ClassObject** out) {                          \
+        return lustrin::server::get_class_object(lustrin_server_classes(), clsid, out); \
+    }                                                                                   \
+    extern "C" __attribute__((visibility("default"))) int DllCanUnloadNow() {           \
+        return lustrin::server::can_unload_now();                                       \
     }

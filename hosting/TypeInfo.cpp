@@ -24,9 +24,9 @@ int compare_lower(std::string_view lower, std::string_view name) {
 
 std::size_t find_index(const std::vector<std::pair<std::string, std::size_t>>& index,
                        std::string_view name) {
-    auto it = std::lower_bound(index.begin(), index.end(), name, [](const auto& e, std::string_view n) {
-        return compare_lower(e.first, n) < 0;
-    });
+    auto it = std::lower_bound(
+        index.begin(), index.end(), name,
+        [](const auto& e, std::string_view n) { return compare_lower(e.first, n) < 0; });
     if (it != index.end() && compare_lower(it->first, name) == 0) return it->second;
     return std::size_t(-1);
 }

@@ -10,11 +10,14 @@
 
 namespace lustrin {
 
-UserControl::UserControl() : m_surface(std::make_shared<Element>(ElementKind::Surface, "UserControl")) {
+UserControl::UserControl()
+    : m_surface(std::make_shared<Element>(ElementKind::Surface, "UserControl")) {
     m_surface->set_event_sink(this);
 }
 
-UserControl::~UserControl() { m_surface->set_event_sink(nullptr); }
+UserControl::~UserControl() {
+    m_surface->set_event_sink(nullptr);
+}
 
 void UserControl::set_size_twips(float width, float height) {
     if (Element* ext = m_site ? m_site->extender() : nullptr) {

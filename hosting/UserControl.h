@@ -33,7 +33,8 @@ public:
 class ElementEventSink {
 public:
     virtual ~ElementEventSink() = default;
-    virtual void element_event(Element& element, std::string_view event, std::span<Variant> args) = 0;
+    virtual void element_event(Element& element, std::string_view event,
+                               std::span<Variant> args) = 0;
 };
 
 // The base of every control: a surface with its designed child elements, the calls that the host
@@ -76,7 +77,8 @@ public:
     void deliver(std::string_view call, std::span<Variant> args);
 
     // Events of the control's own elements and constituent controls. Default: ignored.
-    void element_event(Element& element, std::string_view event, std::span<Variant> args) override {}
+    void element_event(Element& element, std::string_view event, std::span<Variant> args) override {
+    }
 
     void extender_resized(Element& extender) override;
     // Takes the extender's size as the control's own without sending Resize; true if it changed.

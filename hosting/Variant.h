@@ -21,7 +21,7 @@ enum class VarType : std::uint8_t {
     Long,     // 32-bit signed
     Single,
     Double,
-    String,   // UTF-8
+    String,  // UTF-8
     Object,
     Picture,
 };
@@ -65,8 +65,8 @@ public:
     Variant(ObjectRef o) : m_value(std::move(o)) {}
     Variant(PictureRef p) : m_value(std::move(p)) {}
     template <class T>
-        requires std::is_base_of_v<Object, T>
-    Variant(std::shared_ptr<T> o) : m_value(ObjectRef(std::move(o))) {}
+    requires std::is_base_of_v<Object, T> Variant(std::shared_ptr<T> o)
+        : m_value(ObjectRef(std::move(o))) {}
 
     VarType type() const { return static_cast<VarType>(m_value.index()); }
     bool is_empty() const { return type() == VarType::Empty; }
@@ -74,7 +74,7 @@ public:
     const Storage& storage() const { return m_value; }
 
     // Conversions as the runtime does them.
-    VBool to_boolean() const;        // numbers: non-zero is True; "True"/"False" texts; else 13
+    VBool to_boolean() const;  // numbers: non-zero is True; "True"/"False" texts; else 13
     // Integer and Long: ties to even; outside 16 or 32 bits: 6. A value that already has the
     // type is read in place, without a call into the library, as most late-bound lets pass.
     std::int16_t to_integer() const {
@@ -85,11 +85,11 @@ public:
         if (const auto* l = std::get_if<std::int32_t>(&m_value)) return *l;
         return long_from_other_type();
     }
-    float to_single() const;         // outside float's range: 6
+    float to_single() const;  // outside float's range: 6
     double to_double() const;
-    std::string to_string() const;   // numbers in the runtime's text (no leading blank), True/False
-    ObjectRef to_object() const;     // Empty and non-objects: 424 (Object required)
-    PictureRef to_picture() const;   // Empty gives no picture; a non-picture is 13
+    std::string to_string() const;  // numbers in the runtime's text (no leading blank), True/False
+    ObjectRef to_object() const;    // Empty and non-objects: 424 (Object required)
+    PictureRef to_picture() const;  // Empty gives no picture; a non-picture is 13
 
     // The value converted to `type` (the Empty type leaves it as it is).
     Variant converted_to(VarType type) const;

@@ -27,7 +27,9 @@ Dispatch<Progreso> make_table() {
 // not test a guard first.
 const Dispatch<Progreso> the_table = make_table();
 
-const Dispatch<Progreso>& table() { return the_table; }
+const Dispatch<Progreso>& table() {
+    return the_table;
+}
 
 // A 32-bit result of arithmetic done wider; error 6 when it does not fit.
 std::int32_t fit_long(std::int64_t value) {
