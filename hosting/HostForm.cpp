@@ -184,12 +184,22 @@ Element& HostForm::add_control(ObjectRef object, std::string progid, const std::
     e.set_object(std::move(object), std::move(progid));
     m_controls.push_back(&e);
     if (uc) {
-        uc->adopt_size(e);
-        uc->on_initialize();
-        if (bag) uc->on_read_properties(*bag);
-        // The first Resize goes out whatever the size, then Show.
-        uc->on_resize();
-        uc->on_show();
+        try {
+            uc->adopt_size(e);
+            uc->on_initialize();
+            if (bag) uc->on_read_properties(*bag);
+            // The first Resize goes out whatever the size, then Show.
+            uc->on_resize();
+            uc->on_show();
+        } catch (...) {
+            // A control that fails to start is not left half-placed on the form.
+            uc->attach(nullptr);
+            uc->surface().set_host(nullptr);
+            m_controls.pop_back();
+            m_sites.pop_back();
+            m_client->remove_child(e);
+            throw;
+        }
     }
     return e;
 }

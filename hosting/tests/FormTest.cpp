@@ -221,6 +221,27 @@ TEST(HostForm, PlacingAControlSendsInitializeReadPropertiesResizeAndShowInThatOr
     }
 }
 
+// A bag whose value does not fit makes ReadProperties fail: the form keeps nothing of the control.
+TEST(HostForm, AControlThatFailsToStartIsNotLeftOnTheForm) {
+    test::WithFakeServices services;
+    auto form = std::make_shared<HostForm>("Form1");
+    auto rec = std::make_shared<Recorder>();
+    PropertyBag bag;
+    bag.write("Max", Variant("not a number"));
+    const auto failure = error_of([&] {
+        form->add_control(rec, "Test.Recorder", "Rec1", {0, 0, 1200, 600, ""}, &bag);
+    });
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->number(), err::TypeMismatch);
+    EXPECT_TRUE(form->controls().empty());
+    EXPECT_TRUE(form->client().children().empty());
+    EXPECT_EQ(rec->site(), nullptr);
+    EXPECT_EQ(rec->surface().host(), nullptr);
+    // The name is free again.
+    form->add_control(std::make_shared<Recorder>(), "Test.Recorder", "Rec1", {0, 0, 1200, 600, ""});
+    EXPECT_EQ(form->controls().size(), 1u);
+}
+
 TEST(HostForm, AControlResizingItselfSendsOneResizeWithTheNewSize) {
     test::WithFakeServices services;
     auto form = std::make_shared<HostForm>("Form1");
