@@ -61,7 +61,15 @@ Element& ElementArray::load(int index) {
     Element& e = container->add_child(fresh);
     e.zorder(0);
     if (model.kind() == ElementKind::Control && !model.progid().empty()) {
-        host_constituent(e, create_object(model.progid()), model.progid());
+        try {
+            host_constituent(e, create_object(model.progid()), model.progid());
+        } catch (...) {
+            // An element whose control cannot be made or started is not left loaded.
+            if (auto* uc = dynamic_cast<UserControl*>(e.object().get()))
+                uc->surface().set_host(nullptr);
+            container->remove_child(e);
+            throw;
+        }
     }
     return e;
 }

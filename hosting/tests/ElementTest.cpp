@@ -469,6 +469,14 @@ TEST(ElementArrayControls, ALoadedControlGetsANewObjectOfItsClass) {
     EXPECT_NE(e.object(), model.object());
     EXPECT_NE(dynamic_cast<PictureClip*>(e.object().get()), nullptr);
     EXPECT_EQ(e.progid(), PictureClip::ProgId);
+
+    // A class that cannot be created leaves no element behind.
+    Element& ghost = root->add_child(make(ElementKind::Control, "Ghost", 0));
+    ghost.set_object(std::make_shared<PictureClip>(), "Nobody.Registered");
+    const auto failure = error_of([&] { ElementArray(*root, "Ghost").load(1); });
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->number(), err::CantCreateObject);
+    EXPECT_EQ(ElementArray(*root, "Ghost").indexes(), (std::vector<int>{0}));
 }
 
 }  // namespace
