@@ -93,7 +93,7 @@ void Element::remove_child(Element& child) {
                            [&](const auto& c) { return c.get() == &child; });
     if (it == m_children.end()) return;
     child.changed(true);
-    if (ElementObserver* o = root().m_observer) o->element_removed(child);
+    if (ElementObserver* o = observer_of_tree()) o->element_removed(child);
     auto keep = *it;  // the child may be released here; its own children keep their pointers
     m_children.erase(it);
     keep->m_parent = nullptr;
@@ -331,17 +331,18 @@ ElementEventSink* Element::event_sink() {
     return root().m_event_sink;
 }
 
-void Element::changed(bool before) {
+ElementObserver* Element::observer_of_tree() {
     Element* e = this;
     for (;;) {
         while (e->m_parent) e = e->m_parent;
-        if (e->m_observer) {
-            e->m_observer->element_changed(*this, before);
-            return;
-        }
-        if (!e->m_host) return;
+        if (e->m_observer) return e->m_observer;
+        if (!e->m_host) return nullptr;
         e = e->m_host;
     }
+}
+
+void Element::changed(bool before) {
+    if (ElementObserver* o = observer_of_tree()) o->element_changed(*this, before);
 }
 
 // Late binding. Members of every kind share one table; the names are those that hosts use.

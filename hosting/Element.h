@@ -195,7 +195,8 @@ public:
     void changed(bool before = false);
 
 private:
-    Element* layer_end(bool windowed_layer);
+    // The observer of the outermost tree: through the extender that holds a control's surface.
+    ElementObserver* observer_of_tree();
 
     ElementKind m_kind;
     std::string m_name;

@@ -254,16 +254,16 @@ void ElementPainter::draw(QPainter& p, Element& e, const QRect& box, const QRect
             draw_frame(p, e, box, clip);
             break;
         case ElementKind::TextBox:
-            draw_edit(p, e, box, clip, false);
+            if (!m_skip_widgets) draw_edit(p, e, box, clip, false);
             break;
         case ElementKind::ComboBox:
-            draw_edit(p, e, box, clip, true);
+            if (!m_skip_widgets) draw_edit(p, e, box, clip, true);
             break;
         case ElementKind::ScrollBar:
-            draw_scroll_bar(p, e, box, clip);
+            if (!m_skip_widgets) draw_scroll_bar(p, e, box, clip);
             break;
         case ElementKind::Button:
-            draw_button(p, e, box, clip);
+            if (!m_skip_widgets) draw_button(p, e, box, clip);
             break;
         case ElementKind::Control: {
             // A picture strip or any other object without a surface shows nothing.

@@ -53,6 +53,10 @@ public:
     // `element` and everything inside it with its top-left corner at `at`.
     void paint_element(QPainter& painter, Element& element, QPoint at, const QRect& area);
 
+    // A window whose text boxes, combo boxes, scroll bars and buttons are real widgets skips
+    // them; screenshots draw them (the default).
+    void set_skip_widgets(bool skip) { m_skip_widgets = skip; }
+
     // The cached device font of a model font, at the current services' scale.
     const QFont& font(const Font& font);
 
@@ -106,6 +110,7 @@ private:
     std::unordered_map<const Element*, CachedText> m_texts;
     const QFont* m_painter_font = nullptr;
     bool m_clipping = false;
+    bool m_skip_widgets = false;
     QRect m_clip;
     std::size_t m_images_swept_at = 0;
     std::size_t m_texts_swept_at = 0;

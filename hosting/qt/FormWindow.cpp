@@ -191,11 +191,15 @@ FormWindow::FormWindow(std::shared_ptr<HostForm> form, QWidget* parent)
     m_form->client().set_observer(this);
     m_form->add_observer(this);
     sync_geometry();
+    // Text boxes, combo boxes, scroll bars and buttons are real widgets over the painting.
+    m_painter.set_skip_widgets(true);
+    m_mirror = std::make_unique<WidgetMirror>(*this, m_form->client());
 }
 
 FormWindow::~FormWindow() {
     if (m_form->client().observer() == this) m_form->client().set_observer(nullptr);
     m_form->remove_observer(this);
+    m_mirror.reset();
 }
 
 void FormWindow::sync_geometry() {
@@ -228,14 +232,16 @@ void FormWindow::form_geometry_changed(HostForm&) {
     if (!m_syncing) sync_geometry();
 }
 
-void FormWindow::element_changed(Element& element, bool) {
+void FormWindow::element_changed(Element& element, bool before) {
     // Told before a move and after it: the old area and the new one are both repainted.
     update(DeviceScale::current().device_box(element));
+    if (m_mirror) m_mirror->element_changed(element, before);
 }
 
 void FormWindow::element_removed(Element& element) {
     if (auto pressed = std::dynamic_pointer_cast<Element>(m_pressed.lock()))
         if (is_inside(*pressed, element)) m_pressed.reset();
+    if (m_mirror) m_mirror->element_removed(element);
 }
 
 void FormWindow::paintEvent(QPaintEvent* event) {

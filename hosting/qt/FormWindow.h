@@ -7,13 +7,15 @@
 
 #include "hosting/HostForm.h"
 #include "hosting/qt/ElementPainter.h"
+#include "hosting/qt/WidgetMirror.h"
 
 namespace lustrin::qt {
 
 // A host form on screen: a top-level window (borderless where the form says so) that paints the
 // form's tree, repaints only what its elements report as changed, follows the form's place and
 // size, delivers mouse and key input to the elements under the pointer and closes when the form
-// unloads. The window never deletes the form; whoever owns the window may delete it on close.
+// unloads. Text boxes, combo boxes, scroll bars and buttons are real child widgets (WidgetMirror)
+// that take their own input; the window's painting leaves them out. The window never deletes the form; whoever owns the window may delete it on close.
 class FormWindow : public QWidget, public FormObserver, public ElementObserver {
     Q_OBJECT
 public:
@@ -21,6 +23,9 @@ public:
     ~FormWindow() override;
 
     HostForm& form() { return *m_form; }
+    // The real widget that stands for a text box, combo box, scroll bar or button of the form;
+    // nullptr for other elements and for ones that were never shown.
+    QWidget* element_widget(const Element& element) const { return m_mirror->widget(element); }
 
     void form_unloaded(HostForm& form) override;
     void form_geometry_changed(HostForm& form) override;
@@ -51,6 +56,7 @@ private:
 
     std::shared_ptr<HostForm> m_form;
     ElementPainter m_painter;
+    std::unique_ptr<WidgetMirror> m_mirror;
     bool m_closing = false;
     bool m_syncing = false;
     // The press in progress: its element keeps the pointer until the release.

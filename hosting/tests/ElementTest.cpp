@@ -293,17 +293,23 @@ TEST(ElementObserver, ChangesInsideAControlsSurfaceReachTheFormThroughTheExtende
     EXPECT_EQ(observer.heard,
               (std::vector<std::string>{"after Caption", "before grafico(3)", "after grafico(3)"}));
 
+    // Removal is told the same way, so that the window drops what it kept for the element.
+    observer.heard.clear();
+    inner.remove_child(deep);
+    EXPECT_EQ(observer.heard, (std::vector<std::string>{"before Caption", "removed Caption"}));
+    Element& deep_again = inner.add_child(make(ElementKind::Label, "Caption"));
+
     // A surface with an observer of its own is drawn by that one.
     RecordingObserver own;
     surface->set_observer(&own);
     observer.heard.clear();
-    deep.set_caption("70 %");
+    deep_again.set_caption("70 %");
     EXPECT_TRUE(observer.heard.empty());
     EXPECT_EQ(own.heard, std::vector<std::string>{"after Caption"});
 
     surface->set_observer(nullptr);
     surface->set_host(nullptr);
-    deep.set_caption("80 %");
+    deep_again.set_caption("80 %");
     EXPECT_TRUE(observer.heard.empty());
 }
 

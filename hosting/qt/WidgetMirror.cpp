@@ -1,0 +1,320 @@
+#include "WidgetMirror.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPalette>
+#include <QPushButton>
+#include <QRegion>
+#include <QScrollBar>
+#include <QTimer>
+
+#include <algorithm>
+#include <exception>
+#include <functional>
+
+#include "hosting/HostError.h"
+#include "hosting/Services.h"
+#include "hosting/UserControl.h"
+#include "hosting/qt/DeviceScale.h"
+#include "hosting/qt/ElementPainter.h"
+
+namespace lustrin::qt {
+
+namespace {
+
+// The next element outwards: the container, or for a surface the extender that holds it.
+const Element* outer(const Element& e) {
+    return e.parent() ? e.parent() : e.host();
+}
+
+// `e` and everything inside it, into the surfaces of constituent controls.
+void walk(Element& e, const std::function<void(Element&)>& f) {
+    f(e);
+    if (e.kind() == ElementKind::Control)
+        if (auto* client = dynamic_cast<ExtenderClient*>(e.object().get()))
+            walk(client->surface(), f);
+    for (const auto& child : e.children()) walk(*child, f);
+}
+
+QString qstring(const std::string& s) {
+    return QString::fromUtf8(s.data(), qsizetype(s.size()));
+}
+
+// A scroll bar's range: the model keeps only the value, so the classic default of 0 to 32767,
+// widened to hold whatever value the program set.
+void set_range_for(QScrollBar& bar, int value) {
+    bar.setRange(std::min(0, value), std::max(32767, value));
+}
+
+// Errors that escape a handler end here: Qt's signals cannot carry exceptions.
+void guarded(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const HostError& e) {
+        services().message_box(e.description(), MsgBoxIcon::Critical, {});
+    } catch (const std::exception& e) {
+        services().message_box(e.what(), MsgBoxIcon::Critical, {});
+    }
+}
+
+}  // namespace
+
+WidgetMirror::WidgetMirror(QWidget& window, Element& root) : m_window(window), m_root(root) {
+    sync(root);
+}
+
+WidgetMirror::~WidgetMirror() {
+    for (auto& [key, entry] : m_entries) delete entry.widget.data();
+}
+
+bool WidgetMirror::is_widget_kind(ElementKind kind) {
+    switch (kind) {
+        case ElementKind::TextBox:
+        case ElementKind::ComboBox:
+        case ElementKind::ScrollBar:
+        case ElementKind::Button:
+            return true;
+        default:
+            return false;
+    }
+}
+
+QWidget* WidgetMirror::widget(const Element& element) const {
+    const auto it = m_entries.find(&element);
+    return it == m_entries.end() ? nullptr : it->second.widget.data();
+}
+
+void WidgetMirror::element_changed(Element& element, bool before) {
+    // Told before a move as well as after it: the place after is the one that counts, but a
+    // change told only before it is how a surface's child leaves.
+    if (before) {
+        schedule(nullptr);
+        return;
+    }
+    sync(element);
+    if (element.kind() == ElementKind::Control) schedule(&element);
+}
+
+void WidgetMirror::element_removed(Element& element) {
+    walk(element, [this](Element& e) { drop(&e); });
+}
+
+void WidgetMirror::schedule(Element* control) {
+    if (control) m_pending_controls.push_back(control->weak_from_this());
+    if (m_scheduled) return;
+    m_scheduled = true;
+    QTimer::singleShot(0, &m_window, [this] { run_scheduled(); });
+}
+
+void WidgetMirror::run_scheduled() {
+    m_scheduled = false;
+    std::vector<const Element*> gone;
+    for (const auto& [key, entry] : m_entries) {
+        const auto element = entry.element.lock();
+        if (!element || !in_tree(*key)) gone.push_back(key);
+    }
+    for (const Element* key : gone) drop(key);
+    const auto controls = std::move(m_pending_controls);
+    m_pending_controls.clear();
+    for (const auto& weak : controls)
+        if (auto control = std::static_pointer_cast<Element>(weak.lock())) sync(*control);
+}
+
+bool WidgetMirror::in_tree(const Element& e) const {
+    for (const Element* x = &e; x; x = outer(*x))
+        if (x == &m_root) return true;
+    return false;
+}
+
+void WidgetMirror::sync(Element& element) {
+    walk(element, [this](Element& e) {
+        if (!is_widget_kind(e.kind())) return;
+        if (!in_tree(e)) {
+            drop(&e);
+            return;
+        }
+        QWidget* w = widget(e);
+        if (!w) {
+            // Made only once there is something to show.
+            bool shown = true;
+            for (const Element* x = &e; x && shown; x = outer(*x)) shown = x->visible();
+            if (!shown) return;
+            w = create(e);
+        }
+        const bool was_updating = m_updating;
+        m_updating = true;
+        if (&e != m_editing) update_content(e, *w);
+        place(e, *w);
+        m_updating = was_updating;
+    });
+}
+
+template <class F>
+void WidgetMirror::from_user(QWidget* w, const Element* key, std::string_view event, F&& apply) {
+    if (m_updating) return;
+    const auto it = m_entries.find(key);
+    if (it == m_entries.end() || it->second.widget.data() != w) return;
+    const auto element = std::static_pointer_cast<Element>(it->second.element.lock());
+    if (!element) return;
+    Element& e = *element;
+    guarded([&] {
+        // The widget already shows what the user did: the model follows without writing back.
+        m_editing = &e;
+        struct Reset {
+            const Element*& editing;
+            ~Reset() { editing = nullptr; }
+        } reset{m_editing};
+        apply(e);
+    });
+    guarded([&] {
+        if (ElementEventSink* sink = e.event_sink()) sink->element_event(e, event, {});
+    });
+}
+
+QWidget* WidgetMirror::create(Element& e) {
+    const Element* key = &e;
+    QWidget* w = nullptr;
+    switch (e.kind()) {
+        case ElementKind::TextBox: {
+            auto* edit = new QLineEdit(&m_window);
+            // textEdited comes from the user only, never from setText.
+            QObject::connect(edit, &QLineEdit::textEdited, edit,
+                             [this, edit, key](const QString& t) {
+                                 from_user(edit, key, "Change",
+                                           [&](Element& el) { el.set_caption(t.toStdString()); });
+                             });
+            w = edit;
+            break;
+        }
+        case ElementKind::ComboBox: {
+            auto* combo = new QComboBox(&m_window);
+            QObject::connect(combo, &QComboBox::currentIndexChanged, combo,
+                             [this, combo, key](int index) {
+                                 if (index < 0) return;
+                                 from_user(combo, key, "Click", [&](Element& el) {
+                                     el.set_value(index);
+                                     el.set_caption(combo->itemText(index).toStdString());
+                                 });
+                             });
+            w = combo;
+            break;
+        }
+        case ElementKind::ScrollBar: {
+            auto* bar = new QScrollBar(&m_window);
+            QObject::connect(bar, &QScrollBar::valueChanged, bar, [this, bar, key](int v) {
+                from_user(bar, key, "Change", [&](Element& el) { el.set_value(v); });
+            });
+            w = bar;
+            break;
+        }
+        case ElementKind::Button: {
+            auto* button = new QPushButton(&m_window);
+            QObject::connect(button, &QPushButton::clicked, button, [this, button, key] {
+                from_user(button, key, "Click", [](Element&) {});
+            });
+            w = button;
+            break;
+        }
+        default:
+            return nullptr;
+    }
+    w->setObjectName(qstring(e.display_name()));
+    m_entries[key] = Entry{e.weak_from_this(), w};
+    return w;
+}
+
+void WidgetMirror::update_content(Element& e, QWidget& w) {
+    const QColor back = host_color(e.back_color());
+    const QColor fore = host_color(e.fore_color());
+    QPalette palette = w.palette();
+    switch (e.kind()) {
+        case ElementKind::TextBox: {
+            auto& edit = static_cast<QLineEdit&>(w);
+            // setText moves the cursor to the end and clears the undo history: only for a
+            // text that differs.
+            const QString text = qstring(e.caption());
+            if (edit.text() != text) edit.setText(text);
+            palette.setColor(QPalette::Base, back);
+            palette.setColor(QPalette::Text, fore);
+            break;
+        }
+        case ElementKind::ComboBox: {
+            // The model keeps the text shown and the index chosen, not the list: the item at the
+            // index shows the text, and a combo that lists nothing lists just that.
+            auto& combo = static_cast<QComboBox&>(w);
+            const QString text = qstring(e.caption());
+            if (combo.count() == 0) combo.addItem(text);
+            const int index = e.value() >= 0 && e.value() < combo.count() ? int(e.value()) : 0;
+            if (combo.currentIndex() != index) combo.setCurrentIndex(index);
+            if (combo.itemText(index) != text) combo.setItemText(index, text);
+            palette.setColor(QPalette::Base, back);
+            palette.setColor(QPalette::Button, back);
+            palette.setColor(QPalette::Text, fore);
+            palette.setColor(QPalette::ButtonText, fore);
+            break;
+        }
+        case ElementKind::ScrollBar: {
+            auto& bar = static_cast<QScrollBar&>(w);
+            const int value = int(e.value());
+            set_range_for(bar, value);
+            if (bar.value() != value) bar.setValue(value);
+            break;
+        }
+        case ElementKind::Button: {
+            auto& button = static_cast<QPushButton&>(w);
+            const QString text = qstring(e.caption());
+            if (button.text() != text) button.setText(text);
+            palette.setColor(QPalette::Button, back);
+            palette.setColor(QPalette::ButtonText, fore);
+            break;
+        }
+        default:
+            break;
+    }
+    if (palette != w.palette()) w.setPalette(palette);
+    const QFont font = device_font(e.font(), DeviceScale::current().twips_per_pixel_y());
+    if (font != w.font()) w.setFont(font);
+}
+
+void WidgetMirror::place(Element& e, QWidget& w) {
+    const DeviceScale scale = DeviceScale::current();
+    const QRect box = scale.device_box(e);
+    // What the containers leave of the box: each cuts to its client area, a surface to the
+    // extender that holds it. Hidden or disabled containers hide or disable what they hold.
+    QRect visible = box;
+    bool shown = e.visible();
+    bool enabled = e.enabled();
+    for (const Element* x = outer(e); x; x = outer(*x)) {
+        visible &= scale.client(*x, scale.device_box(*x));
+        shown = shown && x->visible();
+        enabled = enabled && x->enabled();
+    }
+    shown = shown && !visible.isEmpty();
+    if (e.kind() == ElementKind::ScrollBar) {
+        // As the painter draws it: a square bar is horizontal.
+        static_cast<QScrollBar&>(w).setOrientation(box.width() >= box.height() ? Qt::Horizontal
+                                                                               : Qt::Vertical);
+    }
+    if (w.geometry() != box) w.setGeometry(box);
+    // A box partly cut off by its containers shows only the part that they leave.
+    if (shown && visible != box)
+        w.setMask(QRegion(visible.translated(-box.topLeft())));
+    else if (!w.mask().isEmpty())
+        w.clearMask();
+    if (w.isEnabled() != enabled) w.setEnabled(enabled);
+    if (w.isHidden() == shown) w.setVisible(shown);
+}
+
+void WidgetMirror::drop(const Element* e) {
+    const auto it = m_entries.find(e);
+    if (it == m_entries.end()) return;
+    if (QWidget* w = it->second.widget.data()) {
+        w->hide();
+        // The widget may be the one whose signal is being handled (a Click that unloads the
+        // element): deleting it now would pull it from under its own code.
+        w->deleteLater();
+    }
+    m_entries.erase(it);
+}
+
+}  // namespace lustrin::qt

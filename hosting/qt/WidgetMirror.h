@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "hosting/Element.h"
+
+namespace lustrin::qt {
+
+// The real Qt widgets of a form window: one child widget of `window` for each text box (a
+// QLineEdit), combo box (QComboBox), scroll bar (QScrollBar) and button (QPushButton) of the
+// form's tree, surfaces of constituent controls included. Each sits at its element's device box,
+// masked to what its containers leave visible and hidden when nothing is, with the element's
+// text, value, font, colours and enabled state. A widget is made the first time its element
+// could be seen, kept (hidden) while the element is hidden, and deleted when the element leaves
+// the tree.
+//
+// What the user does in a widget goes back to the element and out as an element event: an edit
+// sets a text box's caption and raises Change, a click on a button raises Click, moving a scroll
+// bar sets its value and raises Change, choosing an item of a combo box sets its value and
+// caption and raises Click. Changes of the model update the widgets without raising anything.
+class WidgetMirror {
+public:
+    WidgetMirror(QWidget& window, Element& root);
+    ~WidgetMirror();
+    WidgetMirror(const WidgetMirror&) = delete;
+    WidgetMirror& operator=(const WidgetMirror&) = delete;
+
+    // The kinds that are real widgets on screen.
+    static bool is_widget_kind(ElementKind kind);
+
+    // As the window's observer hears it: brings the widgets of `element` and of everything
+    // inside it in step with the model.
+    void element_changed(Element& element, bool before);
+    // Deletes the widgets of `element` and of everything inside it: they are leaving the tree.
+    void element_removed(Element& element);
+
+    // The widget of an element; nullptr when it has none (yet).
+    QWidget* widget(const Element& element) const;
+
+private:
+    struct Entry {
+        std::weak_ptr<Object> element;
+        QPointer<QWidget> widget;
+    };
+
+    void sync(Element& element);
+    // Runs once the events of the moment are handled: elements taken out of a control's surface
+    // are not told as removed, and a constituent control linked to its extender after the
+    // extender changed is not told at all.
+    void schedule(Element* control);
+    void run_scheduled();
+    QWidget* create(Element& e);
+    void place(Element& e, QWidget& w);
+    void update_content(Element& e, QWidget& w);
+    bool in_tree(const Element& e) const;
+    void drop(const Element* e);
+    // Runs a user's change of the widget of `e`: `apply` changes the model without writing it
+    // back to the widget; then `event` goes to the element's sink.
+    template <class F>
+    void from_user(QWidget* w, const Element* key, std::string_view event, F&& apply);
+
+    QWidget& m_window;
+    Element& m_root;
+    std::unordered_map<const Element*, Entry> m_entries;
+    // Set while the model writes to a widget: the widget's signals are then not the user's.
+    bool m_updating = false;
+    // The element whose widget the user is changing: its widget is already right.
+    const Element* m_editing = nullptr;
+    bool m_scheduled = false;
+    std::vector<std::weak_ptr<Object>> m_pending_controls;
+};
+
+}  // namespace lustrin::qt
