@@ -14,6 +14,7 @@
 #include "hosting/HostError.h"
 #include "hosting/Services.h"
 #include "hosting/UserControl.h"
+#include "hosting/qt/HandlerErrors.h"
 #include "hosting/qt/DeviceScale.h"
 
 namespace lustrin::qt {
@@ -168,17 +169,6 @@ QPointF element_point(const Element& e, const QRect& box, QPointF px, const Devi
     return QPointF(scale.unit_x(float(local.x()), unit), scale.unit_y(float(local.y()), unit));
 }
 
-// Errors that escape a handler end here: Qt's event loop cannot carry exceptions.
-template <class F>
-void guarded(F&& action) {
-    try {
-        action();
-    } catch (const HostError& e) {
-        services().message_box(e.description(), MsgBoxIcon::Critical, {});
-    } catch (const std::exception& e) {
-        services().message_box(e.what(), MsgBoxIcon::Critical, {});
-    }
-}
 
 }  // namespace
 
@@ -292,7 +282,7 @@ void FormWindow::send_mouse(const Target& target, std::string_view call, int but
                 Variant(float(at.x())), Variant(float(at.y()))};
         pass = args;
     }
-    guarded([&] {
+    report_handler_errors([&] {
         if (e.kind() == ElementKind::Surface) {
             if (UserControl* control = control_of(target.extender)) control->deliver(call, pass);
         } else if (ElementEventSink* sink = e.event_sink()) {
@@ -305,7 +295,7 @@ void FormWindow::focus_control(Object* control) {
     if (!control || m_focus.lock().get() == control) return;
     m_focus = control->weak_from_this();
     if (auto* uc = dynamic_cast<UserControl*>(control))
-        guarded([&] { uc->deliver("GotFocus", {}); });
+        report_handler_errors([&] { uc->deliver("GotFocus", {}); });
 }
 
 void FormWindow::mousePressEvent(QMouseEvent* event) {
@@ -366,7 +356,7 @@ void FormWindow::send_key(std::string_view call, int key, QKeyEvent* event) {
             }
         if (!control) return;
     }
-    guarded([&] {
+    report_handler_errors([&] {
         if (call == "KeyPress") {
             std::array<Variant, 1> args{Variant(std::int16_t(key))};
             control->deliver(call, args);

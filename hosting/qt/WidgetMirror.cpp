@@ -15,6 +15,7 @@
 #include "hosting/HostError.h"
 #include "hosting/Services.h"
 #include "hosting/UserControl.h"
+#include "hosting/qt/HandlerErrors.h"
 #include "hosting/qt/DeviceScale.h"
 #include "hosting/qt/ElementPainter.h"
 
@@ -46,16 +47,6 @@ void set_range_for(QScrollBar& bar, int value) {
     bar.setRange(std::min(0, value), std::max(32767, value));
 }
 
-// Errors that escape a handler end here: Qt's signals cannot carry exceptions.
-void guarded(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const HostError& e) {
-        services().message_box(e.description(), MsgBoxIcon::Critical, {});
-    } catch (const std::exception& e) {
-        services().message_box(e.what(), MsgBoxIcon::Critical, {});
-    }
-}
 
 }  // namespace
 
@@ -157,7 +148,7 @@ void WidgetMirror::from_user(QWidget* w, const Element* key, std::string_view ev
     const auto element = std::static_pointer_cast<Element>(it->second.element.lock());
     if (!element) return;
     Element& e = *element;
-    guarded([&] {
+    report_handler_errors([&] {
         // The widget already shows what the user did: the model follows without writing back.
         m_editing = &e;
         struct Reset {
@@ -166,7 +157,7 @@ void WidgetMirror::from_user(QWidget* w, const Element* key, std::string_view ev
         } reset{m_editing};
         apply(e);
     });
-    guarded([&] {
+    report_handler_errors([&] {
         if (ElementEventSink* sink = e.event_sink()) sink->element_event(e, event, {});
     });
 }

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <exception>
+#include <utility>
+
+#include "hosting/HostError.h"
+#include "hosting/Services.h"
+
+namespace lustrin::qt {
+
+// Runs a handler called from Qt's event loop, which cannot carry exceptions: an error that
+// escapes it is shown to the user in a critical message box instead.
+template <class F>
+void report_handler_errors(F&& action) {
+    try {
+        std::forward<F>(action)();
+    } catch (const HostError& e) {
+        services().message_box(e.description(), MsgBoxIcon::Critical, {});
+    } catch (const std::exception& e) {
+        services().message_box(e.what(), MsgBoxIcon::Critical, {});
+    }
+}
+
+}  // namespace lustrin::qt
