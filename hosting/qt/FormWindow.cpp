@@ -14,8 +14,8 @@
 #include "hosting/HostError.h"
 #include "hosting/Services.h"
 #include "hosting/UserControl.h"
-#include "hosting/qt/HandlerErrors.h"
 #include "hosting/qt/DeviceScale.h"
+#include "hosting/qt/HandlerErrors.h"
 
 namespace lustrin::qt {
 
@@ -168,7 +168,6 @@ QPointF element_point(const Element& e, const QRect& box, QPointF px, const Devi
     const QPointF local = px - QPointF(origin);
     return QPointF(scale.unit_x(float(local.x()), unit), scale.unit_y(float(local.y()), unit));
 }
-
 
 }  // namespace
 

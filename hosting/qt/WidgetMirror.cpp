@@ -15,9 +15,9 @@
 #include "hosting/HostError.h"
 #include "hosting/Services.h"
 #include "hosting/UserControl.h"
-#include "hosting/qt/HandlerErrors.h"
 #include "hosting/qt/DeviceScale.h"
 #include "hosting/qt/ElementPainter.h"
+#include "hosting/qt/HandlerErrors.h"
 
 namespace lustrin::qt {
 
@@ -46,7 +46,6 @@ QString qstring(const std::string& s) {
 void set_range_for(QScrollBar& bar, int value) {
     bar.setRange(std::min(0, value), std::max(32767, value));
 }
-
 
 }  // namespace
 
