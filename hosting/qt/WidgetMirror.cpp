@@ -75,12 +75,8 @@ QWidget* WidgetMirror::widget(const Element& element) const {
 }
 
 void WidgetMirror::element_changed(Element& element, bool before) {
-    // Told before a move as well as after it: the place after is the one that counts, but a
-    // change told only before it is how a surface's child leaves.
-    if (before) {
-        schedule(nullptr);
-        return;
-    }
+    // Told before a move as well as after it: the place after is the one that counts.
+    if (before) return;
     sync(element);
     if (element.kind() == ElementKind::Control) schedule(&element);
 }

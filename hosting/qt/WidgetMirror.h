@@ -50,9 +50,9 @@ private:
     };
 
     void sync(Element& element);
-    // Runs once the events of the moment are handled: elements taken out of a control's surface
-    // are not told as removed, and a constituent control linked to its extender after the
-    // extender changed is not told at all.
+    // Runs once the events of the moment are handled, for a constituent control whose surface
+    // was linked to its extender after the extender changed (which nothing tells), and drops
+    // the widgets of elements that left the tree.
     void schedule(Element* control);
     void run_scheduled();
     QWidget* create(Element& e);
