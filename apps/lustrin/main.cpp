@@ -69,9 +69,21 @@ int run_script(const std::string& file, const std::vector<std::string>& args) {
 }
 
 int run_gallery(const std::string& png) {
-    const bool window = png.empty() && has_display();
-    if (!window) draw_off_screen_unless_told();
+    bool window = png.empty() && has_display();
+    if (!window) {
+        draw_off_screen_unless_told();
+    } else if (!is_set("QT_QPA_PLATFORM")) {
+        // A display that is named but cannot be reached (a stale DISPLAY over ssh) falls back to
+        // drawing off screen instead of ending the program.
+        ::setenv("QT_QPA_PLATFORM",
+                 is_set("WAYLAND_DISPLAY") ? "wayland;xcb;offscreen" : "xcb;offscreen", 1);
+    }
     QApplication app(qt_argc, qt_argv);
+    if (window && QGuiApplication::platformName() == "offscreen") {
+        std::fprintf(stderr,
+                     "lustrin gallery: the display cannot be reached; drawing a PNG instead\n");
+        window = false;
+    }
     return lustrin::run_gallery(window, png.empty() ? "gallery.png" : png);
 }
 
