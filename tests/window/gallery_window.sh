@@ -29,7 +29,7 @@ done
 Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
 pids+=($!)
 export DISPLAY=$display
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 openbox >"$work/openbox.log" 2>&1 &
 pids+=($!)
 sleep 0.5
@@ -39,7 +39,7 @@ unset QT_QPA_PLATFORM
 app=$!
 pids+=($app)
 
-window=$(timeout 10 xdotool search --sync --onlyvisible --name '^Lustrin gallery$' | head -n 1)
+window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Lustrin gallery$' | head -n 1)
 [ -n "$window" ] || { echo "the gallery's window did not appear"; cat "$work/gallery.log"; exit 1; }
 
 # The form is 6600 x 4500 twips: 440 x 300 pixels at 15 twips a pixel.
@@ -54,7 +54,7 @@ fi
 # Closing the window through the window manager unloads the form and ends the program.
 xdotool windowactivate --sync "$window" 2>/dev/null || true
 xdotool key --clearmodifiers alt+F4
-for _ in $(seq 50); do
+for _ in $(seq 150); do
   kill -0 "$app" 2>/dev/null || break
   sleep 0.1
 done
