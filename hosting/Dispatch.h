@@ -403,7 +403,8 @@ private:
         m.type = type;
         m.can_get = b.get || kind == MemberKind::Method;
         m.can_let = b.let;
-        m.can_set = b.let && (type == VarType::Object || type == VarType::Picture);
+        m.can_set = b.let &&
+                    (type == VarType::Object || type == VarType::Picture || type == VarType::Empty);
         m.params = std::move(params);
         m_info.add_member(std::move(m));
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <cassert>
 #include <charconv>
+#include <cmath>
 
 #include "Dispatch.h"
 #include "HostError.h"
@@ -161,16 +162,10 @@ void Element::zorder(std::int16_t position) {
 }
 
 void Element::set_left(float v) {
-    if (m_left == v) return;
-    changed(true);
-    m_left = v;
-    changed();
+    move(v, m_top, m_width, m_height);
 }
 void Element::set_top(float v) {
-    if (m_top == v) return;
-    changed(true);
-    m_top = v;
-    changed();
+    move(m_left, v, m_width, m_height);
 }
 void Element::set_width(float v) {
     move(m_left, m_top, v, m_height);
@@ -183,12 +178,15 @@ void Element::set_height(float v) {
 void Element::move(float left, float top, float width, float height) {
     const bool resized = width != m_width || height != m_height;
     if (!resized && left == m_left && top == m_top) return;
-    if (width < 0)
+    // Written so that NaN fails too.
+    if (!(width >= 0) || std::isinf(width))
         throw HostError(err::InvalidPropertyValue,
-                        "Invalid property value: a width is never negative");
-    if (height < 0)
+                        "Invalid property value: a width is a number, never negative");
+    if (!(height >= 0) || std::isinf(height))
         throw HostError(err::InvalidPropertyValue,
-                        "Invalid property value: a height is never negative");
+                        "Invalid property value: a height is a number, never negative");
+    if (!std::isfinite(left) || !std::isfinite(top))
+        throw HostError(err::InvalidPropertyValue, "Invalid property value: a place is a number");
     changed(true);
     m_left = left;
     m_top = top;
@@ -522,6 +520,10 @@ const TypeInfo& Element::type_info() const {
 }
 
 Variant Element::invoke(DispId id, Call call, std::span<Variant> args) {
+    // As by name: a constituent control's extender answers its own members and hands every other
+    // DISPID (the default member among them) to the object inside.
+    if (m_kind == ElementKind::Control && m_object && !is_extender_member(id))
+        return m_object->invoke(id, call, args);
     return element_table().invoke(*this, id, call, args);
 }
 

@@ -1,5 +1,6 @@
 #include "HostForm.h"
 
+#include <cmath>
 #include <map>
 
 #include "Dispatch.h"
@@ -140,7 +141,7 @@ void HostForm::set_top(float v) {
     geometry_changed();
 }
 void HostForm::set_width(float v) {
-    if (v < 0)
+    if (!(v >= 0) || std::isinf(v))
         throw HostError(err::InvalidPropertyValue,
                         "Invalid property value: a form's width is never negative");
     if (m_width == v) return;
@@ -149,7 +150,7 @@ void HostForm::set_width(float v) {
     geometry_changed();
 }
 void HostForm::set_height(float v) {
-    if (v < 0)
+    if (!(v >= 0) || std::isinf(v))
         throw HostError(err::InvalidPropertyValue,
                         "Invalid property value: a form's height is never negative");
     if (m_height == v) return;

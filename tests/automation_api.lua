@@ -374,4 +374,27 @@ do -- a user control: the progress bar, when its library is registered
     end
 end
 
+-- Edges of the host: option tables are read as they are (a metamethod of the script's is not
+-- run), a refused form is not kept, sizes must be numbers, and a screenshot too large to make is
+-- error 7, not a file error.
+do
+    local before = lustrin.form{}.Name
+    fails_with(380, lustrin.form, {width = -1})
+    local after = lustrin.form{}.Name
+    assert(after == "Form" .. (tonumber(before:match("%d+")) + 1), before .. " then " .. after)
+
+    local edges = lustrin.form{name = "Edges"}
+    local trap = setmetatable({}, {__index = function() error("the options' metamethod ran") end})
+    local plain = edges:add("Label", "lblPlain", trap)
+    assert(plain.Left == 0 and plain.Tag == "")
+
+    fails_with(380, function() plain.Width = 0 / 0 end)
+    fails_with(6, function() plain.Height = math.huge end)  -- no Single holds it
+    fails_with(380, function() plain.Left = 0 / 0 end)
+    assert(plain.Width == 0 and plain.Height == 0 and plain.Left == 0)
+
+    edges.Width = 1e38
+    fails_with(7, lustrin.png, edges, "edges_too_large.png")
+end
+
 print("automation_api: all checks passed")

@@ -67,6 +67,9 @@ expect("caption after MouseUp", caption.Caption, " 0%")
 expect("cover after MouseUp", cover.Left, left)
 expect("MouseUp yields once", table.concat(lustrin.log(), ","), "yield")
 
+-- The default member of the placed bar is its Value, through the extender as by name.
+expect("the default member", bar(), bar.Value)
+
 -- Unknown members are the runtime's error 438.
 ok, message = pcall(function() return bar.Porcentaje end)
 assert(not ok and message:match("^438: "), tostring(message))

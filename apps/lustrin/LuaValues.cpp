@@ -234,8 +234,14 @@ bool has_options(lua_State* L, int i, const char* function) {
     return true;
 }
 
+void push_raw_field(lua_State* L, int table, const char* key) {
+    table = lua_absindex(L, table);
+    lua_pushstring(L, key);
+    lua_rawget(L, table);
+}
+
 std::optional<Variant> option(lua_State* L, int table, const char* key) {
-    lua_getfield(L, table, key);
+    push_raw_field(L, table, key);
     std::optional<Variant> out;
     if (!lua_isnil(L, -1)) {
         try {
@@ -251,7 +257,7 @@ std::optional<Variant> option(lua_State* L, int table, const char* key) {
 
 std::optional<double> number_option(lua_State* L, int table, const char* key,
                                     const char* function) {
-    lua_getfield(L, table, key);
+    push_raw_field(L, table, key);
     const int type = lua_type(L, -1);
     const double value = lua_tonumber(L, -1);
     lua_pop(L, 1);

@@ -72,6 +72,9 @@ lua_Integer arg_integer(lua_State* L, int i, const char* function);
 
 // Options tables: { width = 4800, caption = "..." }. Absent or nil fields give nothing.
 bool has_options(lua_State* L, int i, const char* function);
+// Pushes table[key] without running metamethods: a script's __index could raise a Lua error,
+// which would jump over the C++ frames that are reading the options.
+void push_raw_field(lua_State* L, int table, const char* key);
 std::optional<Variant> option(lua_State* L, int table, const char* key);
 std::optional<double> number_option(lua_State* L, int table, const char* key, const char* function);
 

@@ -78,19 +78,25 @@ struct ScriptHost::Api {
     template <Function F>
     static int guarded(lua_State* L) {
         ScriptHost& host = *host_pointer(L);
-        lua_State* const previous = host.m_current;
-        host.m_current = L;
         int results = -1;
-        try {
-            results = F(L, host);
-        } catch (const std::bad_alloc&) {
-            lua_pushstring(L, HostError(7).what());
-        } catch (const std::exception& e) {
-            lua_pushstring(L, e.what());
-        } catch (...) {
-            lua_pushstring(L, "unknown error in the host");
+        {
+            // Handlers that the call causes run on the thread that made it.
+            struct CurrentThread {
+                ScriptHost& host;
+                lua_State* const previous;
+                ~CurrentThread() { host.m_current = previous; }
+            } current{host, host.m_current};
+            host.m_current = L;
+            try {
+                results = F(L, host);
+            } catch (const std::bad_alloc&) {
+                lua_pushstring(L, HostError(7).what());
+            } catch (const std::exception& e) {
+                lua_pushstring(L, e.what());
+            } catch (...) {
+                lua_pushstring(L, "unknown error in the host");
+            }
         }
-        host.m_current = previous;
         if (results >= 0) return results;
         return lua_error(L);
     }
@@ -173,12 +179,13 @@ struct ScriptHost::Api {
         }
         const std::string form_name =
             name ? name->to_string() : "Form" + std::to_string(host.m_forms_made + 1);
-        HostForm& f = host.new_form(form_name);
-        if (width) f.set_width(width->to_single());
-        if (height) f.set_height(height->to_single());
-        if (caption) f.set_caption(caption->to_string());
-        if (borderless) f.set_borderless(bool(borderless->to_boolean()));
-        push_object(L, f.shared_from_this());
+        // Settled before the host keeps it, so that a refused setting leaves no form behind.
+        auto f = std::make_shared<HostForm>(form_name);
+        if (width) f->set_width(width->to_single());
+        if (height) f->set_height(height->to_single());
+        if (caption) f->set_caption(caption->to_string());
+        if (borderless) f->set_borderless(bool(borderless->to_boolean()));
+        push_object(L, host.keep_form(std::move(f)));
         return 1;
     }
 
@@ -198,7 +205,7 @@ struct ScriptHost::Api {
             at.height = float(number_option(L, 4, "height", "add").value_or(0));
             if (auto tag = option(L, 4, "tag")) at.tag = tag->to_string();
             const StackGuard restore(L);
-            lua_getfield(L, 4, "bag");
+            push_raw_field(L, 4, "bag");
             if (lua_type(L, -1) == LUA_TTABLE) {
                 has_bag = true;
                 const int table = lua_gettop(L);
@@ -502,12 +509,11 @@ bool ScriptHost::run_file(const std::string& path, const std::vector<std::string
     return true;
 }
 
-HostForm& ScriptHost::new_form(const std::string& name) {
-    auto form = std::make_shared<HostForm>(name);
+ObjectRef ScriptHost::keep_form(std::shared_ptr<HostForm> form) {
     form->add_observer(this);
     m_forms.push_back(form);
     ++m_forms_made;
-    return *form;
+    return form;
 }
 
 HostForm* ScriptHost::form_of(Element& element) {

@@ -53,7 +53,8 @@ private:
         std::map<std::string, std::vector<int>> by_event;  // registry references
     };
 
-    HostForm& new_form(const std::string& name);
+    // Observes the form and keeps it until the script ends.
+    ObjectRef keep_form(std::shared_ptr<HostForm> form);
     HostForm* form_of(Element& element);
     // Listens to the events of `source` (once), recording them under `log_name`.
     Handlers& listen(const ObjectRef& source, std::string log_name);

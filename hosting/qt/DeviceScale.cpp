@@ -15,7 +15,10 @@ DeviceScale DeviceScale::current() {
 int DeviceScale::to_px(float value, ScaleMode unit, float twips_per_pixel) {
     // Halves go away from zero; edges of neighbours are rounded alike, so they still meet.
     const double px = unit == ScaleMode::Pixels ? double(value) : double(value) / twips_per_pixel;
-    return int(std::lround(px));
+    // Far beyond any screen, and well inside int, so that no edge or size computed from it can
+    // overflow (a form set 1E+38 twips wide is just very wide).
+    constexpr double limit = double(1 << 24);
+    return int(std::lround(std::clamp(px, -limit, limit)));
 }
 
 QRect DeviceScale::box(const Element& element, QPoint origin) const {

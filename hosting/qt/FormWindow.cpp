@@ -303,7 +303,10 @@ void FormWindow::mousePressEvent(QMouseEvent* event) {
     m_pressed = t.element->weak_from_this();
     m_pressed_control = t.extender ? t.extender->weak_from_this() : std::weak_ptr<Object>();
     m_pressed_twice = false;
+    // GotFocus may remove what was pressed: hold it, and send nothing if it left the tree.
+    const auto pressed = t.element->shared_from_this();
     if (accepts_input(*t.element)) focus_control(control_of(t.extender));
+    if (m_pressed.expired()) return;
     send_mouse(t, "MouseDown", button_mask(event->button()), event);
 }
 

@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QPainter>
 
+#include <cstdint>
+
 #include "hosting/HostError.h"
 #include "hosting/qt/DeviceScale.h"
 #include "hosting/qt/ElementPainter.h"
@@ -30,13 +32,35 @@ ElementPainter& shared_painter() {
 
 }  // namespace
 
+namespace {
+
+// A screenshot whose pixels cannot be had: error 7, not a file error.
+[[noreturn]] void throw_too_large(const QSize& size) {
+    throw HostError(7, "Out of memory: a screenshot of " + std::to_string(size.width()) + " x " +
+                           std::to_string(size.height()) + " pixels");
+}
+
+// Screenshots are refused beyond the sides that PNG readers commonly take and 256 MiB of
+// pixels, rather than allocated and painted for nothing.
+void check_size(const QSize& size) {
+    constexpr int max_side = 32767;
+    constexpr std::int64_t max_bytes = std::int64_t(256) << 20;
+    if (size.width() > max_side || size.height() > max_side ||
+        std::int64_t(size.width()) * size.height() * 4 > max_bytes)
+        throw_too_large(size);
+}
+
+}  // namespace
+
 QImage render_form(HostForm& form) {
     Element& client = form.client();
     const QSize size = DeviceScale::current().root_size(client);
     if (size.isEmpty()) return QImage();
     // Painted opaque (a visible client fills itself with its back colour) in the painter's
     // fastest format, then relabelled ARGB32, which for opaque pixels changes no byte.
+    check_size(size);
     QImage image(size, QImage::Format_RGB32);
+    if (image.isNull()) throw_too_large(size);
     if (!client.visible()) image.fill(Qt::white);
     {
         QPainter painter(&image);
@@ -49,7 +73,9 @@ QImage render_form(HostForm& form) {
 QImage render_element(Element& element) {
     const QSize size = DeviceScale::current().box(element, QPoint(0, 0)).size();
     if (size.isEmpty()) return QImage();
+    check_size(size);
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull()) throw_too_large(size);
     // What the element leaves unpainted (a transparent label) stays transparent.
     image.fill(Qt::transparent);
     {
@@ -61,6 +87,10 @@ QImage render_element(Element& element) {
 }
 
 void save_png(const QImage& image, const std::string& path) {
+    if (image.isNull())
+        throw HostError(
+            err::InvalidPropertyValue,
+            "Invalid property value: an empty screenshot cannot be written to '" + path + "'");
     if (!image.save(QString::fromStdString(path), "PNG"))
         throw HostError(75, "Path/File access error: cannot write '" + path + "'");
 }
