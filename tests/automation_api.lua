@@ -91,6 +91,7 @@ do -- screen metrics: defaults, then only what is set changes
     s = lustrin.screen{height = 9000}
     assert(s.height == 9000 and s.twips_per_pixel_x == 15)
     fails_with(380, lustrin.screen, {twips_per_pixel_x = 0})
+    fails_with(380, lustrin.screen, {twips_per_pixel_y = 1e300})  -- no Single holds it: infinity
     fails_with(380, lustrin.screen, {height = -1})
     assert(lustrin.screen().twips_per_pixel_x == 15)
 end

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 
+#include <cmath>
 #include <string>
 
 #include "hosting/HostError.h"
@@ -17,10 +18,10 @@ void RecordingServices::set_screen_height_twips(std::int32_t height) {
 }
 
 void RecordingServices::set_twips_per_pixel(float x, float y) {
-    // NaN fails these comparisons too.
-    if (!(x > 0) || !(y > 0))
+    // NaN fails these comparisons too; infinity would make every place 0 pixels.
+    if (!(x > 0) || !(y > 0) || std::isinf(x) || std::isinf(y))
         throw HostError(err::InvalidPropertyValue,
-                        "Invalid property value: twips per pixel are positive");
+                        "Invalid property value: twips per pixel are positive numbers");
     m_twips_per_pixel_x = x;
     m_twips_per_pixel_y = y;
 }
