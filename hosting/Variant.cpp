@@ -232,30 +232,12 @@ VBool Variant::to_boolean() const {
     fail(err::TypeMismatch);
 }
 
+// Rounding to the nearest with ties to even gives the same whole number at any width, so an
+// Integer is the Long that fits 16 bits; anything wider is error 6 either way.
 std::int16_t Variant::integer_from_other_type() const {
-    switch (type()) {
-        case VarType::Empty:
-            return 0;
-        case VarType::Boolean:
-            return std::get<VBool>(m_value).raw;
-        case VarType::Integer:
-            return std::get<std::int16_t>(m_value);
-        case VarType::Long: {
-            const std::int32_t l = std::get<std::int32_t>(m_value);
-            if (l < -32768 || l > 32767) fail(err::Overflow);
-            return static_cast<std::int16_t>(l);
-        }
-        case VarType::Single:
-            return round_to_integer(std::get<float>(m_value));
-        case VarType::Double:
-            return round_to_integer(std::get<double>(m_value));
-        case VarType::String:
-            return round_to_integer(text_to_number(std::get<std::string>(m_value)));
-        case VarType::Object:
-        case VarType::Picture:
-            break;
-    }
-    fail(err::TypeMismatch);
+    const std::int32_t l = long_from_other_type();
+    if (l < -32768 || l > 32767) fail(err::Overflow);
+    return static_cast<std::int16_t>(l);
 }
 
 std::int32_t Variant::long_from_other_type() const {
