@@ -1,12 +1,13 @@
 #pragma once
 
+#include <memory>
 #include <string_view>
 
 #include "Element.h"
 
 namespace lustrin {
 
-// Builds a control's designed children from its layout, a JSON document:
+// A control's designed children, read from its layout, a JSON document:
 //
 //     { "surface": { "scale": "pixels", "back_color": "&H00FFFFFF&", "width": 3945, "height": 390
 //     },
@@ -16,7 +17,35 @@ namespace lustrin {
 // Siblings are listed topmost first. Places and sizes are in the container's scale. Colours are
 // numbers or texts in the runtime's "&H00BBGGRR&" form. "picture" names an embedded file of the
 // same resource id; an element of kind "Control" holds a new object of its "progid", whose
-// "properties" are set late-bound by name. Malformed layouts fail with error 380 naming the fault.
+// "properties" are set late-bound by name. Malformed layouts fail with error 380 naming the fault:
+// a number outside the type of its key, elements nested deeper than `MaxNesting`.
+//
+// The document is read once into a template, which keeps every setting already converted and
+// every picture already decoded (pictures never change, so all instances share them); each
+// instance replays the settings on elements of its own.
+class LayoutTemplate {
+public:
+    static constexpr int MaxNesting = 64;
+
+    LayoutTemplate(std::string_view json, std::string_view resource_id);
+    ~LayoutTemplate();
+    LayoutTemplate(const LayoutTemplate&) = delete;
+    LayoutTemplate& operator=(const LayoutTemplate&) = delete;
+
+    // Applies the surface's settings to `root` and builds the children beneath it.
+    void build(Element& root) const;
+
+    struct Node;
+
+private:
+    std::unique_ptr<Node> m_root;
+};
+
+// The template of the layout embedded as `path` under `resource_id`, read on first use and kept
+// for the life of the process.
+const LayoutTemplate& layout_template(std::string_view resource_id, std::string_view path);
+
+// Reads `json` and builds it on `root` at once, for a layout that is used only once.
 void build_layout(Element& root, std::string_view json, std::string_view resource_id);
 
 }  // namespace lustrin

@@ -110,7 +110,7 @@ void UserControl::deliver(std::string_view call, std::span<Variant> args) {
 }
 
 void UserControl::load_layout(std::string_view resource_id, std::string_view path) {
-    build_layout(*m_surface, resource_text(resource_id, path), resource_id);
+    layout_template(resource_id, path).build(*m_surface);
     // The layout's surface size is the control's designed size, in twips.
     m_width_twips = m_surface->width();
     m_height_twips = m_surface->height();

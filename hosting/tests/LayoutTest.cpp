@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "FakeServices.h"
+#include "TestSupport.h"
 #include "hosting/HostError.h"
 #include "hosting/Layout.h"
 #include "hosting/PictureClip.h"
@@ -172,17 +173,32 @@ TEST_F(LayoutTest, AMalformedLayoutIsError380NamingTheFault) {
         {R"({"children": [{"kind": "Gizmo", "name": "g"}]})", 380, "Gizmo"},
         {R"({"children": [{"kind": "Surface", "name": "s"}]})", 380, "surface"},
         {R"({"children": [{"kind": "Label", "name": ""}]})", 380, "name"},
-        {R"({"children": [{"kind": "Label", "name": 5}]})", 380, "type"},
+        {R"({"children": [{"kind": "Label", "name": 5}]})", 380, "'name' is 5"},
         {R"({"children": [{"kind": "Image", "name": "g", "index": -2}]})", 380, "index"},
-        {R"({"children": [{"kind": "Label", "name": "l", "width": "wide"}]})", 380, "type"},
+        {R"({"children": [{"kind": "Label", "name": "l", "width": "wide"}]})", 380, "'width'"},
         {R"({"children": [{"kind": "Label", "name": "l", "width": -5}]})", 380, "negative"},
         {R"({"children": [{"kind": "Label", "name": "l", "alignment": 7}]})", 380, "alignment"},
-        {R"({"children": [{"kind": "Label", "name": "l", "font": 5}]})", 380, "type"},
+        {R"({"children": [{"kind": "Label", "name": "l", "font": 5}]})", 380, "'font' is 5"},
         {R"({"surface": {"scale": "inches"}})", 380, "scale"},
         {R"({"surface": {"back_color": "red"}})", 380, "colour"},
         {R"({"surface": {"back_color": "&HFFFFFFFFF&"}})", 380, "colour"},
         {R"({"surface": {"back_color": true}})", 380, "colour"},
         {R"({"surface": {"back_color": 4294967296}})", 380, "colour"},
+        // Every number is checked against the type of its key before it is converted.
+        {R"({"surface": {"border_style": 1e10}})", 380, "'border_style' is 1"},
+        {R"({"surface": {"border_style": 32768}})", 380, "'border_style' is 32768"},
+        {R"({"surface": {"border_style": 1.5}})", 380, "'border_style' is 1.5"},
+        {R"({"children": [{"kind": "Label", "name": "l", "alignment": 1e10}]})", 380,
+         "'alignment' is 1"},
+        {R"({"children": [{"kind": "Image", "name": "g", "index": 4294967296}]})", 380,
+         "'index' is 4294967296"},
+        {R"({"children": [{"kind": "Image", "name": "g", "index": 32768}]})", 380, "'index'"},
+        {R"({"children": [{"kind": "Label", "name": "l", "left": 1e39}]})", 380, "'left' is 1"},
+        {R"({"children": [{"kind": "Label", "name": "l", "height": -1e39}]})", 380, "'height'"},
+        {R"({"children": [{"kind": "Label", "name": "l", "font": {"size": 1e39}}]})", 380,
+         "'font.size'"},
+        {R"({"surface": {"back_color": 18446744073709551615}})", 380, "'back_color'"},
+        {R"({"surface": {"visible": 1}})", 380, "'visible' is 1"},
         {R"({"children": [{"kind": "Control", "name": "c"}]})", 380, "progid"},
         // Well formed, but naming what is not there.
         {R"({"children": [{"kind": "Control", "name": "c", "progid": "Nope.Nothing"}]})", 429,
@@ -200,6 +216,43 @@ TEST_F(LayoutTest, AMalformedLayoutIsError380NamingTheFault) {
                 << c.json << ": " << e.description();
         }
     }
+}
+
+// Elements nest at most 64 levels deep; a deeper layout is refused before anything is built,
+// however deep it goes.
+TEST_F(LayoutTest, NestingDeeperThan64LevelsIsRefused) {
+    const auto nested = [](int levels) {
+        std::string json = R"({"children": )";
+        for (int i = 0; i < levels; ++i)
+            json += R"([{"kind": "PictureBox", "name": "b", "children": )";
+        json += "[]";
+        for (int i = 0; i < levels; ++i) json += "}]";
+        return json + "}";
+    };
+    const auto root = build(nested(64));
+    int depth = 0;
+    for (const Element* e = root.get(); !e->children().empty(); e = e->children().front().get())
+        ++depth;
+    EXPECT_EQ(depth, 64);
+    for (const int levels : {65, 3000, 100000}) {
+        const HostError e = test::thrown_error([&] { build(nested(levels)); });
+        EXPECT_EQ(e.number(), 380) << levels;
+        EXPECT_NE(e.description().find("nested deeper than 64 levels"), std::string::npos)
+            << levels << ": " << e.description();
+    }
+}
+
+// Property values are the literals they stand for: a whole number beyond the Long range is a
+// Double, which the property then refuses as too large instead of taking it cut to 32 bits.
+TEST_F(LayoutTest, APropertyNumberBeyondLongIsNotCutTo32Bits) {
+    const auto layout = [](const char* value) {
+        return std::string(
+                   R"({"children": [{"kind": "Control", "name": "c", "progid": "PicClip.PictureClip", "properties": {"ClipWidth": )") +
+               value + "}}]}";
+    };
+    const auto root = build(layout("7"));
+    EXPECT_EQ(dynamic_cast<PictureClip&>(*root->find("c")->object()).clip_width(), 7);
+    EXPECT_EQ(test::error_number_of([&] { build(layout("4294967303")); }), err::Overflow);
 }
 
 }  // namespace

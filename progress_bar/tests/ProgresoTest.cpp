@@ -341,6 +341,28 @@ TEST_F(ProgresoTest, LayoutStacksTheCoverOverTheLeftCapAndTheFillBeneathBoth) {
     EXPECT_EQ(placed.element("grafico(0)").picture()->px_height(), 17);
 }
 
+// The layout is read once: a second bar shows the very pictures of the first, while its
+// elements and the object of its strip are its own.
+TEST_F(ProgresoTest, BarsShareTheirSkinsAndOwnTheirElements) {
+    Element& other =
+        placed.form->add_control("Faldren.Progreso", "Progreso2", {0, 400, 3945, 390, ""});
+    Element* other_cover =
+        dynamic_cast<UserControl&>(*other.object()).surface().find_path("grafico(3)");
+    ASSERT_NE(other_cover, nullptr);
+    EXPECT_NE(other_cover, &placed.element("grafico(3)"));
+    EXPECT_EQ(other_cover->picture(), placed.element("grafico(3)").picture());
+    auto* strip = dynamic_cast<PictureClip*>(placed.element("Recorte").object().get());
+    Element* other_strip =
+        dynamic_cast<UserControl&>(*other.object()).surface().find_path("Recorte");
+    ASSERT_TRUE(strip && other_strip);
+    EXPECT_NE(other_strip->object().get(), strip);
+    EXPECT_EQ(dynamic_cast<PictureClip&>(*other_strip->object()).picture(), strip->picture());
+    // A change to one bar leaves the other as designed.
+    bar.let("valor", 50);
+    EXPECT_EQ(placed.element("grafico(3)").left(), 1658);
+    EXPECT_EQ(other_cover->left(), DesignedCover);
+}
+
 TEST_F(ProgresoTest, EmbeddedBitmapsHaveTheirSizes) {
     struct Bitmap {
         std::string_view path;
