@@ -44,7 +44,7 @@ void let_member(Object& object, DispId id, Variant value) {
 
 }  // namespace
 
-Progreso::Progreso() : m_parts(load_parts()) {}
+Progreso::Progreso() : m_parts(load_parts()), m_cover_rest(m_parts.cover.left()) {}
 
 Progreso::Parts Progreso::load_parts() {
     load_layout(faldren::ResourceId, faldren::ProgresoLayout);
@@ -66,10 +66,14 @@ void Progreso::set_Value(std::int32_t n) {
     let_member(*this, kValor, n);
 }
 
+// Every figure is computed before anything moves, so that a change that overflows leaves the
+// cover, the caption and Value as they were (only Max may have become 100).
 void Progreso::change_value(std::int32_t n) {
     if (m_max == 0) m_max = 100;
-    if (const std::int32_t a = cover_offset(n); a >= 0) move_cover(a);
-    m_parts.caption.set_caption(caption_text(n));
+    const float cover_left = cover_place(cover_offset(n));
+    std::string text = caption_text(n);
+    m_parts.cover.set_left(cover_left);
+    m_parts.caption.set_caption(std::move(text));
     m_value = n;
     services().yield();
 }
@@ -113,8 +117,11 @@ std::int32_t Progreso::cover_offset(std::int32_t n) const {
     return round_to_long((double(width_twips()) - 730) * n / m_max - 100);
 }
 
-void Progreso::move_cover(std::int32_t offset) {
-    m_parts.cover.set_left(float(fit_long(std::int64_t(offset) + 150)));
+// Until the fill reaches its first pixel (a negative offset) the cover stands where a fresh bar
+// has it, over the left cap; a drop from a large value to a small one goes back there too.
+float Progreso::cover_place(std::int32_t offset) const {
+    if (offset < 0) return m_cover_rest;
+    return float(fit_long(std::int64_t(offset) + 150));
 }
 
 // " 50" for the plain value; " 66%" or "-34%" for the percentage, which is floored, not

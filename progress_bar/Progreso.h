@@ -39,7 +39,7 @@ public:
     void set_Value(std::int32_t n);
     // The value change: moves the cover, rewrites the caption, stores n, then yields to the
     // host. Error 6 when the offset, the cover's place or the percentage does not fit 32 bits;
-    // the steps before the failing one stay done. The current value returns at once, here in
+    // then nothing has moved and Value is unchanged. The current value returns at once, here in
     // the header, so that a host setting it on every pass of a loop pays for a compare only.
     void set_valor(std::int32_t n) {
         if (n != m_value) change_value(n);
@@ -64,10 +64,11 @@ private:
     void change_value(std::int32_t n);
     void cut_fill();
     std::int32_t cover_offset(std::int32_t n) const;
-    void move_cover(std::int32_t offset);
+    float cover_place(std::int32_t offset) const;
     std::string caption_text(std::int32_t n) const;
 
     Parts m_parts;
+    float m_cover_rest;  // the cover's designed left edge, twips: its place before the fill starts
     std::int32_t m_max = 0;
     std::int32_t m_value = 0;
 };

@@ -25,7 +25,7 @@ expect("stacking in the track", table.concat(lustrin.stack(track), ","), "grafic
 for _, case in ipairs{
     {value = 50, left = 1658, text = " 50"},
     {value = 4, left = 179, text = " 4"},
-    {value = 3, left = 179, text = " 3"},  -- a negative offset leaves the cover
+    {value = 3, left = 60, text = " 3"},  -- a negative offset puts the cover back at rest
 } do
     bar.valor = case.value
     expect("cover at " .. case.value, cover.Left, case.left)
@@ -47,24 +47,24 @@ bar.valor = -1
 expect("a negative percentage", caption.Caption, "-34%")
 lustrin.log()
 
--- n * 100 past 32 bits: the cover has moved, then error 6; Value and the caption stay.
+-- n * 100 past 32 bits: error 6 before anything moves; the cover, Value and the caption stay.
 bar.Max = 100000000
 local ok, message = pcall(function() bar.valor = 25000000 end)
 assert(not ok and message:match("^6: "), "expected an overflow, got " .. tostring(message))
-expect("cover after the overflow", cover.Left, 854)
+expect("cover after the overflow", cover.Left, 60)
 expect("Value after the overflow", bar.Value, -1)
 expect("caption after the overflow", caption.Caption, "-34%")
 expect("no yield after the overflow", #lustrin.log(), 0)
 
--- A release below the track resets the value and caption, not the cover.
+-- A release below the track resets the value, the caption and the cover.
 bar.Max = 100
 bar.valor = 37
-local left = cover.Left
+expect("cover at 37", cover.Left, 1240)
 lustrin.log()
 lustrin.notify(bar, "MouseUp", 1, 0, 100, 24)
 expect("Value after MouseUp", bar.Value, 0)
 expect("caption after MouseUp", caption.Caption, " 0%")
-expect("cover after MouseUp", cover.Left, left)
+expect("cover after MouseUp", cover.Left, 60)
 expect("MouseUp yields once", table.concat(lustrin.log(), ","), "yield")
 
 -- The default member of the placed bar is its Value, through the extender as by name.
