@@ -305,15 +305,19 @@ private:
                                     std::move(params));
     }
 
-    // Property and field lets take the value from the last argument (index arguments come
-    // first); a let without one is error 450.
+    // No property or field takes index arguments: a get takes none and a let exactly its value.
+    // Any other count is error 450, as it is for a method, rather than arguments dropped.
     static const Variant& let_value(const Entry& e, std::span<Variant> a) {
-        if (a.empty()) throw detail::wrong_argument_count(e.name);
-        return a.back();
+        if (a.size() != 1) throw detail::wrong_argument_count(e.name);
+        return a.front();
+    }
+    static void no_arguments(const Entry& e, std::span<Variant> a) {
+        if (!a.empty()) throw detail::wrong_argument_count(e.name);
     }
 
     template <class Src>
-    static Variant get_property(const Entry& e, T& self, std::span<Variant>) {
+    static Variant get_property(const Entry& e, T& self, std::span<Variant> a) {
+        no_arguments(e, a);
         return Variant((self.*Src::get(e.first))());
     }
     template <class S, class Src>
@@ -322,7 +326,8 @@ private:
         return Variant();
     }
     template <class Src>
-    static Variant get_field(const Entry& e, T& self, std::span<Variant>) {
+    static Variant get_field(const Entry& e, T& self, std::span<Variant> a) {
+        no_arguments(e, a);
         return Variant(self.*Src::get(e.first));
     }
     template <class V, class Src>
@@ -336,7 +341,8 @@ private:
         return call_with<R, A...>(self, Src::get(e.first), a, std::index_sequence_for<A...>{});
     }
     template <class Src>
-    static Variant get_callable(const Entry& e, T& self, std::span<Variant>) {
+    static Variant get_callable(const Entry& e, T& self, std::span<Variant> a) {
+        no_arguments(e, a);
         return Variant((*Src::get(e.first))(self));
     }
     template <class V, class Src>

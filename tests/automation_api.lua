@@ -353,6 +353,12 @@ do -- a user control: the progress bar, when its library is registered
         bar.Value = 50
         same(lustrin.log(), {}, "the same value again")
         fails_with(438, function() return bar.NoSuchMember end)
+        -- The default member is a property: it takes no arguments, so none are dropped.
+        assert(bar() == 50)
+        fails_with(450, function() return bar(1, 2, 3) end)
+        fails_with(450, function() return bar(7) end)
+        assert(bar.Value == 50)
+        same(lustrin.log(), {}, "a refused call does not yield")
 
         same(lustrin.stack(lustrin.child(bar, "Picture1")), {"grafico(3)", "grafico(0)", "Image1"}, "track")
         local cover = lustrin.child(bar, "grafico(3)")

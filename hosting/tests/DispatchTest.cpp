@@ -30,6 +30,7 @@ public:
         kEnabled = 8,
         kSwap = 9,
         kAdd = 10,
+        kLabel = 11,
         kFar = 0x60030001
     };
     enum : DispId { kChanging = 1, kDone = 2 };
@@ -49,6 +50,9 @@ public:
                 .field<&Gauge::enabled>("Enabled", kEnabled)
                 .method<&Gauge::swap>("Swap", kSwap, {"A", "B"})
                 .method("Add", kAdd, &Gauge::add)
+                .property_fn<std::string>(
+                    "Label", kLabel, [](Gauge& g) { return g.m_caption; },
+                    [](Gauge& g, std::string c) { g.m_caption = std::move(c); })
                 .property("Far", kFar, &Gauge::value, &Gauge::set_value)
                 .event("Changing", kChanging,
                        {{"NewValue", VarType::Long, false}, {"Cancel", VarType::Boolean, true}})
@@ -162,6 +166,17 @@ TEST(Dispatch, CallsThatAMemberDoesNotTakeFailWithTheRuntimesErrors) {
         {"Value", Call::Let, {}, 450, "Value"},
         {"Add", Call::Method, {Variant(1)}, 450, "Add"},
         {"Swap", Call::Method, {Variant(1), Variant(2), Variant(3)}, 450, "Swap"},
+        // No property takes index arguments: extra ones are refused, never dropped.
+        {"Value", Call::Get, {Variant(1)}, 450, "Value"},
+        {"Value", Call::Method, {Variant(1), Variant(2)}, 450, "Value"},
+        {"Value", Call::Let, {Variant(1), Variant(2), Variant(5)}, 450, "Value"},
+        {"Serial", Call::Get, {Variant(1)}, 450, "Serial"},
+        {"Secret", Call::Let, {Variant(1), Variant("x")}, 450, "Secret"},
+        {"Enabled", Call::Get, {Variant(1)}, 450, "Enabled"},
+        {"Enabled", Call::Let, {Variant(1), Variant(0)}, 450, "Enabled"},
+        {"Label", Call::Get, {Variant("x")}, 450, "Label"},
+        {"Label", Call::Let, {Variant("x"), Variant("y")}, 450, "Label"},
+        {"Label", Call::Let, {}, 450, "Label"},
         {"Add", Call::Let, {Variant(1)}, err::NotSupported, "Add"},
         // Set assigns a reference: only object and picture members take it.
         {"Value", Call::Set, {Variant(std::int32_t(1))}, err::NotSupported, "Value"},
@@ -176,6 +191,8 @@ TEST(Dispatch, CallsThatAMemberDoesNotTakeFailWithTheRuntimesErrors) {
         EXPECT_EQ(o.error->number(), c.error) << c.name << ": " << o.error->what();
         EXPECT_NE(o.error->description().find(c.description_has), std::string::npos)
             << c.name << ": " << o.error->description();
+        EXPECT_EQ(g.value(), 0) << c.name << ": a refused call changes nothing";
+        EXPECT_EQ(g.caption(), "") << c.name << ": a refused call changes nothing";
     }
 }
 
@@ -227,7 +244,7 @@ TEST(Dispatch, DispidsAndNamesFindTheSameMembersInSlotOrder) {
     }
     const std::vector<std::string> declared = {"Value", "Caption", "Step",   "Picture",
                                                "Buddy", "Serial",  "Secret", "Enabled",
-                                               "Swap",  "Add",     "Far"};
+                                               "Swap",  "Add",     "Label",  "Far"};
     EXPECT_EQ(slots, declared);
     EXPECT_EQ(info.find(DispId(99)), nullptr);
     EXPECT_EQ(info.find("Valu"), nullptr);
