@@ -32,17 +32,36 @@ std::string Registry::default_path() {
         .string();
 }
 
+std::string Registry::installation_path() {
+#ifdef LUSTRIN_INSTALLATION_REGISTRY
+    // The runtime's own file, wherever the installation was put: the registry's place is known
+    // relative to the library folder only.
+    Dl_info info{};
+    if (::dladdr(reinterpret_cast<const void*>(&Registry::installation_path), &info) == 0 ||
+        !info.dli_fname)
+        return {};
+    return (fs::path(info.dli_fname).parent_path() / LUSTRIN_INSTALLATION_REGISTRY)
+        .lexically_normal()
+        .string();
+#else
+    return {};
+#endif
+}
+
 std::vector<ClassRecord> Registry::classes() const {
     std::ifstream in(m_path);
     if (!in) return {};
     std::vector<ClassRecord> out;
     try {
         const json doc = json::parse(in);
+        const fs::path folder = fs::path(m_path).parent_path();
         for (const json& c : doc.at("classes")) {
-            out.push_back(ClassRecord{
-                c.at("progid").get<std::string>(), c.at("clsid").get<std::string>(),
-                c.at("library").get<std::string>(), c.value("type_library", std::string()),
-                c.value("class", std::string())});
+            fs::path library = c.at("library").get<std::string>();
+            if (library.is_relative()) library = (folder / library).lexically_normal();
+            out.push_back(ClassRecord{c.at("progid").get<std::string>(),
+                                      c.at("clsid").get<std::string>(), library.string(),
+                                      c.value("type_library", std::string()),
+                                      c.value("class", std::string())});
         }
     } catch (const json::exception& e) {
         throw HostError(err::InvalidCall,
@@ -182,6 +201,10 @@ ObjectRef create_object(std::string_view progid) {
     std::optional<ClassRecord> record;
     try {
         record = registry.find(progid);
+        if (!record) {
+            const std::string installed = Registry::installation_path();
+            if (!installed.empty()) record = Registry(installed).find(progid);
+        }
     } catch (const HostError& e) {
         throw cant_create(progid, e.description());
     }

@@ -26,10 +26,17 @@ struct ClassRecord {
 class Registry {
 public:
     explicit Registry(std::string path);
+    // The user's registry, which `lustrin register` writes.
     static std::string default_path();
+    // The registry of the installation that this runtime belongs to (share/lustrin/registry.json
+    // of its prefix, written when the package is installed); empty when the runtime was built
+    // without one. Read after the user's, so a user's registration wins.
+    static std::string installation_path();
 
     const std::string& path() const { return m_path; }
     // The classes recorded; a missing file has none. An unreadable one: error 5 naming the file.
+    // A relative library path counts from the registry's own folder, so that an installed tree
+    // can be moved as a whole.
     std::vector<ClassRecord> classes() const;
     std::optional<ClassRecord> find(std::string_view progid) const;
     // Adds or replaces the records of the same ProgIDs; a record that is already there as it is
@@ -50,7 +57,8 @@ using Factory = std::function<ObjectRef()>;
 void register_builtin_class(std::string progid, Factory factory);
 
 // A new object of the class registered under `progid` (matched without regard to case):
-// built-in classes first, then the registry file, whose library is loaded on first use.
+// built-in classes first, then the user's registry, then the installation's; the library is
+// loaded on first use.
 // Unknown ProgID, or a library that cannot serve it: error 429 naming the ProgID.
 ObjectRef create_object(std::string_view progid);
 

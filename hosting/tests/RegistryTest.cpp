@@ -263,6 +263,28 @@ TEST_F(RegistryTest, TheDefaultPathFollowsTheEnvironment) {
     EXPECT_EQ(Registry::default_path(), path.string());
 }
 
+TEST_F(RegistryTest, ARelativeLibraryCountsFromTheRegistrysFolder) {
+    // An installed registry names its libraries relative to itself, so the tree can move.
+    std::ofstream(path) << R"({"classes": [
+        {"progid": "Test.Near", "clsid": "{1}", "library": "../lib/lustrin/libNear.so"},
+        {"progid": "Test.Far", "clsid": "{2}", "library": "/opt/x/libFar.so"}]})";
+    const auto found = Registry(path.string()).classes();
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_EQ(found[0].library,
+              (path.parent_path().parent_path() / "lib/lustrin/libNear.so").string());
+    EXPECT_EQ(found[1].library, "/opt/x/libFar.so");
+}
+
+TEST_F(RegistryTest, TheInstallationsRegistryLiesBesideTheRuntimesPrefix) {
+    // Found from the runtime library's own folder: <libdir>/../.../share/lustrin/registry.json.
+    const fs::path installed = Registry::installation_path();
+    ASSERT_FALSE(installed.empty());
+    EXPECT_TRUE(installed.is_absolute()) << installed;
+    EXPECT_EQ(installed.filename(), "registry.json");
+    EXPECT_EQ(installed.parent_path().filename(), "lustrin");
+    EXPECT_EQ(installed.parent_path().parent_path().filename(), "share");
+}
+
 // The exports' helpers, run from this program as if it were a class library.
 const std::vector<ServerClass>& test_classes() {
     static const std::vector<ServerClass> classes = {

@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Installs the build into a prefix of its own and checks the installation as its users meet it:
+# nothing in it names the build or source folder, the installed command finds the installed
+# controls with no registry of the user's and no environment variable, and the package's files
+# are where the GNU folders put them.
+#
+#     tests/install/install_test.sh BUILD_DIR SOURCE_DIR WORK_DIR
+set -euo pipefail
+build=$(cd "$1" && pwd)
+source=$(cd "$2" && pwd)
+work=$3
+rm -rf "$work"
+mkdir -p "$work/home" "$work/runtime"
+chmod 700 "$work/runtime"
+prefix="$work/prefix"
+
+cmake --install "$build" --prefix "$prefix" >"$work/install.log"
+
+fail() { echo "install test: $*"; exit 1; }
+
+host=$(cd "$prefix" && find lib -name liblustrin-host.so.0 | head -1)
+[ -n "$host" ] || fail "no liblustrin-host.so.0 under $prefix/lib"
+libdir=$(dirname "$host")
+for f in "$libdir/liblustrin-host.so" "$libdir/lustrin/libFaldren.so" \
+         "$libdir/cmake/Lustrin/LustrinConfig.cmake" "$libdir/cmake/Lustrin/LustrinConfigVersion.cmake" \
+         "$libdir/pkgconfig/lustrin.pc" include/lustrin/HostForm.h share/lustrin/registry.json \
+         bin/lustrin share/man/man1/lustrin.1 share/doc/lustrin/LICENSE; do
+  [ -e "$prefix/$f" ] || fail "missing $f"
+done
+soname=$(objdump -p "$prefix/$libdir/liblustrin-host.so.0" | awk '/SONAME/ {print $2}')
+[ "$soname" = "liblustrin-host.so.0" ] || fail "soname is '$soname'"
+# The realisation's headers are private.
+[ ! -e "$prefix/include/lustrin/FormWindow.h" ] || fail "a private header is installed"
+
+# No file of the installation names the build, the sources or the prefix itself.
+if grep -rlF -e "$build" -e "$source" -e "$prefix" "$prefix"; then
+  fail "the files above name a folder of the build machine"
+fi
+
+# The installed command, with a home of its own and no LUSTRIN_REGISTRY (a sanitizer build keeps
+# its options).
+clean_env=(env -i PATH="$PATH" HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=offscreen)
+for v in ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS; do
+  [ -z "${!v:-}" ] || clean_env+=("$v=${!v}")
+done
+out=$("${clean_env[@]}" "$prefix/bin/lustrin" script "$source/tests/install/installed.lua")
+[ "$out" = "installed bar at 40" ] || fail "installed script printed '$out'"
+[ ! -e "$work/home/.config/lustrin" ] || fail "the installed run wrote a registry of the user's"
+echo "install test: installed into $prefix"
