@@ -5,6 +5,9 @@
 #include <cassert>
 #include <charconv>
 #include <cmath>
+#include <map>
+#include <set>
+#include <tuple>
 
 #include "Dispatch.h"
 #include "HostError.h"
@@ -38,21 +41,63 @@ ElementKind element_kind_from_name(std::string_view name) {
     throw HostError(err::InvalidCall, "Unknown element kind '" + std::string(name) + "'");
 }
 
+namespace {
+
+const std::string& empty_text() {
+    static const std::string empty;
+    return empty;
+}
+
+const Font& default_font() {
+    static const Font& font = lasting_font(Font{});
+    return font;
+}
+
+// Texts and fonts kept for the process: the few progids and fonts that elements use. Never
+// destroyed, so that elements that outlive the statics of the program still find them.
+const std::string& lasting_text(std::string_view text) {
+    static auto& texts = *new std::set<std::string, std::less<>>;
+    auto it = texts.find(text);
+    if (it == texts.end()) it = texts.emplace(text).first;
+    return *it;
+}
+
+}  // namespace
+
+const Font& lasting_font(const Font& font) {
+    using Key = std::tuple<std::string, float, bool, bool, bool>;
+    static auto& fonts = *new std::map<Key, Font>;
+    Key key{font.name, font.size, font.bold, font.italic, font.underline};
+    return fonts.try_emplace(std::move(key), font).first->second;
+}
+
 Element::Element(ElementKind kind, std::string name, int index)
-    : m_kind(kind), m_name(std::move(name)), m_index(index) {
+    : m_name(new std::string(std::move(name))),
+      m_font(&default_font()),
+      m_index(std::int16_t(index)),
+      m_kind(kind) {
+    assert(index >= -1 && index <= 32767);
     if (kind == ElementKind::Label) m_back_color = SysButtonFace;
     if (kind == ElementKind::TextBox || kind == ElementKind::PictureBox ||
         kind == ElementKind::ComboBox)
         m_back_color = SysWindowBackground;
 }
 
+Element::Element(ElementKind kind, LastingName name, int index)
+    : Element(kind, std::string(), index) {
+    delete m_name;
+    m_name = &name.text;
+    m_lasting_name = true;
+}
+
 Element::~Element() {
     for (auto& c : m_children) c->m_parent = nullptr;
+    if (!m_lasting_name) delete m_name;
 }
 
 std::string Element::display_name() const {
-    if (m_index < 0) return m_name;
-    return m_name + "(" + std::to_string(m_index) + ")";
+    if (m_index < 0) return *m_name;
+    return *m_name + "(" + std::to_string(m_index) + ")";
 }
 
 bool Element::windowed() const {
@@ -77,12 +122,11 @@ Element& Element::add_child(std::shared_ptr<Element> child) {
     child->m_parent = this;
     // Children are listed topmost first, so a new one goes to the bottom of its layer: after
     // every sibling of the same layer.
-    const bool w = child->windowed();
+    // Windowed ones come first: a windowed child goes after the last windowed sibling, found
+    // from the end, so that adding to a container whose children are all windowed searches nothing.
     auto it = m_children.end();
-    if (w) {
-        it = std::find_if(m_children.begin(), m_children.end(),
-                          [](const auto& c) { return !c->windowed(); });
-    }
+    if (child->windowed())
+        while (it != m_children.begin() && !(*std::prev(it))->windowed()) --it;
     Element& ref = *child;
     m_children.insert(it, std::move(child));
     ref.changed();
@@ -101,7 +145,7 @@ void Element::remove_child(Element& child) {
 }
 
 Element* Element::find(std::string_view name, int index) {
-    if (equals_ignore_case(m_name, name) && m_index == index) return this;
+    if (m_index == index && equals_ignore_case(*m_name, name)) return this;
     for (auto& c : m_children)
         if (Element* e = c->find(name, index)) return e;
     return nullptr;
@@ -194,7 +238,7 @@ void Element::move(float left, float top, float width, float height) {
     m_height = height;
     changed();
     if (resized && m_kind == ElementKind::Control)
-        if (auto* client = dynamic_cast<ExtenderClient*>(m_object.get()))
+        if (auto* client = dynamic_cast<ExtenderClient*>(object().get()))
             client->extender_resized(*this);
 }
 
@@ -259,9 +303,17 @@ void Element::set_stretch(bool s) {
     }
     changed();
 }
+const std::string& Element::caption() const {
+    return m_caption ? *m_caption : empty_text();
+}
 void Element::set_caption(std::string text) {
-    if (m_caption == text) return;
-    m_caption = std::move(text);
+    if (caption() == text) return;
+    if (text.empty())
+        m_caption.reset();
+    else if (m_caption)
+        *m_caption = std::move(text);
+    else
+        m_caption = std::make_unique<std::string>(std::move(text));
     changed();
 }
 void Element::set_alignment(std::int16_t a) {
@@ -283,23 +335,52 @@ void Element::set_word_wrap(bool w) {
     changed();
 }
 void Element::set_font(Font f) {
-    if (m_font == f) return;
-    m_font = std::move(f);
+    if (*m_font == f) return;
+    m_font = &lasting_font(f);
     changed();
+}
+const std::string& Element::tooltip() const {
+    return m_rare ? m_rare->tooltip : empty_text();
+}
+void Element::set_tooltip(std::string t) {
+    if (m_rare || !t.empty()) rare().tooltip = std::move(t);
+}
+const std::string& Element::tag() const {
+    return m_rare ? m_rare->tag : empty_text();
+}
+void Element::set_tag(std::string t) {
+    if (m_rare || !t.empty()) rare().tag = std::move(t);
 }
 void Element::set_value(std::int32_t v) {
-    if (m_value == v) return;
-    m_value = v;
+    if (value() == v) return;
+    rare().value = v;
     changed();
 }
+const ObjectRef& Element::object() const {
+    static const ObjectRef none;
+    return m_hosted ? m_hosted->object : none;
+}
+const std::string& Element::progid() const {
+    return m_hosted ? *m_hosted->progid : empty_text();
+}
 void Element::set_object(ObjectRef o, std::string progid) {
-    m_object = std::move(o);
-    m_progid = std::move(progid);
+    if (!m_hosted) m_hosted = std::make_unique<Hosted>();
+    m_hosted->object = std::move(o);
+    m_hosted->progid = &lasting_text(progid);
     changed();
+}
+Element::Links& Element::links() {
+    if (!m_links) m_links = std::make_unique<Links>();
+    return *m_links;
+}
+Element::Rare& Element::rare() {
+    if (!m_rare) m_rare = std::make_unique<Rare>();
+    return *m_rare;
 }
 
 std::shared_ptr<Element> Element::clone_settings(int new_index) const {
-    auto e = std::make_shared<Element>(m_kind, m_name, new_index);
+    auto e = m_lasting_name ? std::make_shared<Element>(m_kind, LastingName{*m_name}, new_index)
+                            : std::make_shared<Element>(m_kind, *m_name, new_index);
     e->m_left = m_left;
     e->m_top = m_top;
     e->m_width = m_width;
@@ -313,29 +394,30 @@ std::shared_ptr<Element> Element::clone_settings(int new_index) const {
     e->m_border_style = m_border_style;
     e->m_picture = m_picture;
     e->m_stretch = m_stretch;
-    e->m_caption = m_caption;
+    if (m_caption) e->m_caption = std::make_unique<std::string>(*m_caption);
     e->m_alignment = m_alignment;
     e->m_transparent = m_transparent;
     e->m_word_wrap = m_word_wrap;
     e->m_font = m_font;
-    e->m_tooltip = m_tooltip;
-    e->m_tag = m_tag;
-    e->m_value = m_value;
-    e->m_progid = m_progid;
+    if (m_rare) e->m_rare = std::make_unique<Rare>(*m_rare);
+    // The class without its object: the array makes a new one.
+    if (m_hosted) e->m_hosted = std::make_unique<Hosted>(Hosted{nullptr, m_hosted->progid});
     return e;
 }
 
 ElementEventSink* Element::event_sink() {
-    return root().m_event_sink;
+    const Element& r = root();
+    return r.m_links ? r.m_links->event_sink : nullptr;
 }
 
 ElementObserver* Element::observer_of_tree() {
     Element* e = this;
     for (;;) {
         while (e->m_parent) e = e->m_parent;
-        if (e->m_observer) return e->m_observer;
-        if (!e->m_host) return nullptr;
-        e = e->m_host;
+        if (!e->m_links) return nullptr;
+        if (e->m_links->observer) return e->m_links->observer;
+        if (!e->m_links->host) return nullptr;
+        e = e->m_links->host;
     }
 }
 
@@ -522,8 +604,8 @@ const TypeInfo& Element::type_info() const {
 Variant Element::invoke(DispId id, Call call, std::span<Variant> args) {
     // As by name: a constituent control's extender answers its own members and hands every other
     // DISPID (the default member among them) to the object inside.
-    if (m_kind == ElementKind::Control && m_object && !is_extender_member(id))
-        return m_object->invoke(id, call, args);
+    if (m_kind == ElementKind::Control && m_hosted && m_hosted->object && !is_extender_member(id))
+        return m_hosted->object->invoke(id, call, args);
     return element_table().invoke(*this, id, call, args);
 }
 
@@ -531,8 +613,9 @@ Variant Element::invoke_named(std::string_view name, Call call, std::span<Varian
     const MemberInfo* m = type_info().find(name);
     // A constituent control answers its extender's members itself and hands every other name
     // to the object inside.
-    if (m_kind == ElementKind::Control && m_object && (!m || !is_extender_member(m->dispid)))
-        return m_object->invoke(name, call, args);
+    if (m_kind == ElementKind::Control && m_hosted && m_hosted->object &&
+        (!m || !is_extender_member(m->dispid)))
+        return m_hosted->object->invoke(name, call, args);
     if (!m) return Object::invoke_named(name, call, args);
     return invoke(m->dispid, call, args);
 }

@@ -72,10 +72,22 @@ public:
 // One element of a control's or form's tree. Its place and size are in its container's scale
 // (twips, or pixels where the container says so), kept exactly as set. Children are listed
 // topmost first; windowless children are always drawn beneath windowed ones, whatever the order.
+// A name that outlives every element made with it (a layout template's, kept for the process):
+// such elements share the text instead of keeping a copy each.
+struct LastingName {
+    const std::string& text;
+};
+
+// The font of `font`'s settings kept for the process: elements refer to one copy of each font.
+const Font& lasting_font(const Font& font);
+
 class Element : public Object {
 public:
     Element(ElementKind kind, std::string name, int index = -1);
+    Element(ElementKind kind, LastingName name, int index = -1);
     ~Element() override;
+    Element(const Element&) = delete;
+    Element& operator=(const Element&) = delete;
 
     const TypeInfo& type_info() const override;
     Variant invoke(DispId id, Call call, std::span<Variant> args) override;
@@ -83,7 +95,7 @@ public:
     using Object::invoke;
 
     ElementKind kind() const { return m_kind; }
-    const std::string& name() const { return m_name; }
+    const std::string& name() const { return *m_name; }
     int index() const { return m_index; }  // -1 when not an element of an array
     // "grafico(3)", or the plain name.
     std::string display_name() const;
@@ -145,7 +157,7 @@ public:
     bool stretch() const { return m_stretch; }
     void set_stretch(bool s);
 
-    const std::string& caption() const { return m_caption; }
+    const std::string& caption() const;
     void set_caption(std::string text);
     // 0 left, 1 right, 2 centre.
     std::int16_t alignment() const { return m_alignment; }
@@ -154,35 +166,35 @@ public:
     void set_transparent(bool t);
     bool word_wrap() const { return m_word_wrap; }
     void set_word_wrap(bool w);
-    const Font& font() const { return m_font; }
+    const Font& font() const { return *m_font; }
     void set_font(Font f);
 
-    const std::string& tooltip() const { return m_tooltip; }
-    void set_tooltip(std::string t) { m_tooltip = std::move(t); }
-    const std::string& tag() const { return m_tag; }
-    void set_tag(std::string t) { m_tag = std::move(t); }
+    const std::string& tooltip() const;
+    void set_tooltip(std::string t);
+    const std::string& tag() const;
+    void set_tag(std::string t);
     // Scroll bars and combo boxes.
-    std::int32_t value() const { return m_value; }
+    std::int32_t value() const { return m_rare ? m_rare->value : 0; }
     void set_value(std::int32_t v);
 
     // Constituent controls: the object placed here and its class.
-    const ObjectRef& object() const { return m_object; }
+    const ObjectRef& object() const;
     void set_object(ObjectRef o, std::string progid);
-    const std::string& progid() const { return m_progid; }
+    const std::string& progid() const;
 
     // Roots only: who hears the events of the tree's elements. Not owned.
-    void set_event_sink(ElementEventSink* s) { m_event_sink = s; }
+    void set_event_sink(ElementEventSink* s) { links().event_sink = s; }
     // The sink of this element's root (nullptr if none).
     ElementEventSink* event_sink();
 
     // Surfaces only: the element of another tree that holds this one (a control's extender on
     // its form). Changes are told through it to the observer of the outer tree. Not owned.
-    void set_host(Element* extender) { m_host = extender; }
-    Element* host() const { return m_host; }
+    void set_host(Element* extender) { links().host = extender; }
+    Element* host() const { return m_links ? m_links->host : nullptr; }
 
     // Roots only: whoever draws the tree. Not owned.
-    void set_observer(ElementObserver* o) { m_observer = o; }
-    ElementObserver* observer() const { return m_observer; }
+    void set_observer(ElementObserver* o) { links().observer = o; }
+    ElementObserver* observer() const { return m_links ? m_links->observer : nullptr; }
 
     // Elements that an element array loaded while running (not designed).
     bool loaded_at_run_time() const { return m_loaded_at_run_time; }
@@ -198,36 +210,53 @@ private:
     // The observer of the outermost tree: through the extender that holds a control's surface.
     ElementObserver* observer_of_tree();
 
-    ElementKind m_kind;
-    std::string m_name;
-    int m_index;
+    // Roots only: who hears and draws the tree, and the extender that holds it.
+    struct Links {
+        ElementObserver* observer = nullptr;
+        ElementEventSink* event_sink = nullptr;
+        Element* host = nullptr;
+    };
+    // What few elements set.
+    struct Rare {
+        std::string tooltip;
+        std::string tag;
+        std::int32_t value = 0;
+    };
+    // Constituent controls: the object inside and its class (a text kept for the process).
+    struct Hosted {
+        ObjectRef object;
+        const std::string* progid;
+    };
+    Links& links();
+    Rare& rare();
+
+    // Laid out by size, so that an element costs what a widget does. Everything that only some
+    // elements use sits behind a pointer that only those allocate.
     Element* m_parent = nullptr;
     std::vector<std::shared_ptr<Element>> m_children;
-    ElementObserver* m_observer = nullptr;
-    ElementEventSink* m_event_sink = nullptr;
-    Element* m_host = nullptr;
-    bool m_loaded_at_run_time = false;
-
+    const std::string* m_name;               // owned unless m_lasting_name
+    const Font* m_font;                      // a lasting font
+    std::unique_ptr<std::string> m_caption;  // none while empty
+    PictureRef m_picture;
+    std::unique_ptr<Links> m_links;
+    std::unique_ptr<Rare> m_rare;
+    std::unique_ptr<Hosted> m_hosted;
     float m_left = 0, m_top = 0, m_width = 0, m_height = 0;
-    bool m_visible = true;
-    bool m_enabled = true;
-    ScaleMode m_scale_mode = ScaleMode::Twips;
     std::int32_t m_back_color = SysButtonFace;
     std::int32_t m_fore_color = SysWindowText;
     std::int32_t m_border_color = 0;
+    std::int16_t m_index;
     std::int16_t m_border_style = 0;
-    PictureRef m_picture;
-    bool m_stretch = false;
-    std::string m_caption;
     std::int16_t m_alignment = 0;
-    bool m_transparent = false;
-    bool m_word_wrap = false;
-    Font m_font;
-    std::string m_tooltip;
-    std::string m_tag;
-    std::int32_t m_value = 0;
-    ObjectRef m_object;
-    std::string m_progid;
+    ElementKind m_kind;
+    ScaleMode m_scale_mode = ScaleMode::Twips;
+    bool m_visible : 1 = true;
+    bool m_enabled : 1 = true;
+    bool m_stretch : 1 = false;
+    bool m_transparent : 1 = false;
+    bool m_word_wrap : 1 = false;
+    bool m_loaded_at_run_time : 1 = false;
+    bool m_lasting_name : 1 = false;
 };
 
 }  // namespace lustrin

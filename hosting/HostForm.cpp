@@ -170,8 +170,7 @@ Element& HostForm::add_control(std::string_view progid, const std::string& name,
 
 Element& HostForm::add_control(ObjectRef object, std::string progid, const std::string& name,
                                const Placement& at, PropertyBag* bag) {
-    if (control(name))
-        throw HostError(err::InvalidCall, "The form already has a control named '" + name + "'");
+    std::string key = free_name(name);
     auto ext = std::make_shared<Element>(ElementKind::Control, name);
     ext->move(at.left, at.top, at.width, at.height);
     ext->set_tag(at.tag);
@@ -184,6 +183,7 @@ Element& HostForm::add_control(ObjectRef object, std::string progid, const std::
     }
     e.set_object(std::move(object), std::move(progid));
     m_controls.push_back(&e);
+    m_by_name.emplace(key, &e);
     if (uc) {
         try {
             uc->adopt_size(e);
@@ -197,6 +197,7 @@ Element& HostForm::add_control(ObjectRef object, std::string progid, const std::
             uc->attach(nullptr);
             uc->surface().set_host(nullptr);
             m_controls.pop_back();
+            m_by_name.erase(key);
             m_sites.pop_back();
             m_client->remove_child(e);
             throw;
@@ -206,20 +207,27 @@ Element& HostForm::add_control(ObjectRef object, std::string progid, const std::
 }
 
 Element& HostForm::add_element(ElementKind kind, const std::string& name, const Placement& at) {
-    if (control(name))
-        throw HostError(err::InvalidCall, "The form already has a control named '" + name + "'");
+    std::string key = free_name(name);
     auto el = std::make_shared<Element>(kind, name);
     el->move(at.left, at.top, at.width, at.height);
     el->set_tag(at.tag);
     Element& e = m_client->add_child(el);
     m_controls.push_back(&e);
+    m_by_name.emplace(std::move(key), &e);
     return e;
 }
 
+std::string HostForm::free_name(const std::string& name) {
+    std::string key = ascii_lower(name);
+    if (m_by_name.contains(key))
+        throw HostError(err::InvalidCall, "The form already has a control named '" + name + "'");
+    return key;
+}
+
 Element* HostForm::control(std::string_view display_name) {
-    for (Element* c : m_controls)
-        if (equals_ignore_case(c->display_name(), display_name)) return c;
-    return nullptr;
+    // Controls of a form are never elements of an array: the display name is the name.
+    const auto it = m_by_name.find(ascii_lower(display_name));
+    return it == m_by_name.end() ? nullptr : it->second;
 }
 
 void HostForm::save_control(Element& control, PropertyBag& bag) {

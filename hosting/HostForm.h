@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "Element.h"
@@ -96,6 +97,8 @@ public:
 private:
     class Site;
     void geometry_changed();
+    // Refuses a name that a control of the form has already (error 5); returns its key.
+    std::string free_name(const std::string& name);
 
     std::string m_name;
     std::shared_ptr<Element> m_client;
@@ -106,6 +109,9 @@ private:
     bool m_unloaded = false;
     float m_left = 0, m_top = 0, m_width = 4800, m_height = 3600;
     std::vector<Element*> m_controls;
+    // The controls by their names in lower case, so that placing one costs the same however many
+    // the form holds.
+    std::unordered_map<std::string, Element*> m_by_name;
     std::vector<std::unique_ptr<Site>> m_sites;
     std::vector<FormObserver*> m_observers;
 };

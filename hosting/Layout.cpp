@@ -274,9 +274,11 @@ private:
     std::map<std::string, PictureRef, std::less<>> m_pictures;
 };
 
-void build_children(Element& parent, const std::vector<Node>& nodes) {
+void build_children(Element& parent, const std::vector<Node>& nodes, bool lasting) {
     for (const Node& n : nodes) {
-        Element& e = parent.add_child(std::make_shared<Element>(n.kind, n.name, n.index));
+        Element& e = parent.add_child(
+            lasting ? std::make_shared<Element>(n.kind, LastingName{n.name}, n.index)
+                    : std::make_shared<Element>(n.kind, n.name, n.index));
         for (const auto& set : n.settings) set(e);
         if (n.kind == ElementKind::Control) {
             ObjectRef object = create_object(n.progid);
@@ -284,14 +286,15 @@ void build_children(Element& parent, const std::vector<Node>& nodes) {
             for (const auto& [key, value] : n.properties) object->let(key, value);
             host_constituent(e, std::move(object), n.progid);
         }
-        build_children(e, n.children);
+        build_children(e, n.children, lasting);
     }
 }
 
 }  // namespace
 
-LayoutTemplate::LayoutTemplate(std::string_view text, std::string_view resource_id)
-    : m_root(std::make_unique<Node>()) {
+LayoutTemplate::LayoutTemplate(std::string_view text, std::string_view resource_id,
+                               bool for_process)
+    : m_root(std::make_unique<Node>()), m_for_process(for_process) {
     // Each level of elements is two levels of the document ("children", then the element); the
     // parser is told to stop long before a document nested that deep has been read whole.
     constexpr int max_depth = 2 * MaxNesting + 4;
@@ -323,7 +326,7 @@ LayoutTemplate::~LayoutTemplate() = default;
 
 void LayoutTemplate::build(Element& root) const {
     for (const auto& set : m_root->settings) set(root);
-    build_children(root, m_root->children);
+    build_children(root, m_root->children, m_for_process);
 }
 
 const LayoutTemplate& layout_template(std::string_view resource_id, std::string_view path) {
@@ -331,7 +334,8 @@ const LayoutTemplate& layout_template(std::string_view resource_id, std::string_
     // gets a template of its own.
     using Key = std::tuple<std::string, std::string, const void*, std::size_t>;
     static std::mutex lock;
-    static std::map<Key, std::unique_ptr<const LayoutTemplate>> templates;
+    // Never destroyed: elements that outlive the program's statics still refer to the texts.
+    static auto& templates = *new std::map<Key, std::unique_ptr<const LayoutTemplate>>;
     const auto bytes = resource(resource_id, path);
     Key key{std::string(resource_id), std::string(path), bytes.data(), bytes.size()};
     std::lock_guard hold(lock);
@@ -339,7 +343,7 @@ const LayoutTemplate& layout_template(std::string_view resource_id, std::string_
     if (!slot) {
         const std::string_view json(reinterpret_cast<const char*>(bytes.data()), bytes.size());
         try {
-            slot = std::make_unique<const LayoutTemplate>(json, resource_id);
+            slot = std::make_unique<const LayoutTemplate>(json, resource_id, true);
         } catch (...) {
             templates.erase(key);
             throw;

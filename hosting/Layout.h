@@ -27,7 +27,8 @@ class LayoutTemplate {
 public:
     static constexpr int MaxNesting = 64;
 
-    LayoutTemplate(std::string_view json, std::string_view resource_id);
+    // `for_process`: the template is never destroyed, so that its instances may share its texts.
+    LayoutTemplate(std::string_view json, std::string_view resource_id, bool for_process = false);
     ~LayoutTemplate();
     LayoutTemplate(const LayoutTemplate&) = delete;
     LayoutTemplate& operator=(const LayoutTemplate&) = delete;
@@ -39,6 +40,7 @@ public:
 
 private:
     std::unique_ptr<Node> m_root;
+    bool m_for_process;
 };
 
 // The template of the layout embedded as `path` under `resource_id`, read on first use and kept

@@ -17,13 +17,15 @@ void Object::set(std::string_view name, Variant value) {
 }
 
 int Object::connect(EventHandler handler) {
-    const int cookie = m_next_cookie++;
-    m_sinks.push_back({cookie, std::move(handler)});
+    if (!m_sinks) m_sinks = std::make_unique<Sinks>();
+    const int cookie = m_sinks->next_cookie++;
+    m_sinks->handlers.push_back({cookie, std::move(handler)});
     return cookie;
 }
 
 void Object::disconnect(int cookie) {
-    std::erase_if(m_sinks, [cookie](const Sink& s) { return s.cookie == cookie; });
+    if (m_sinks)
+        std::erase_if(m_sinks->handlers, [cookie](const Sink& s) { return s.cookie == cookie; });
 }
 
 void Object::raise_event(DispId id, std::span<Variant> args) {
@@ -31,7 +33,8 @@ void Object::raise_event(DispId id, std::span<Variant> args) {
     assert(info && "raising an event that the type information does not list");
     if (!info) return;
     // A handler may connect or disconnect others; walk a copy so that none is skipped twice.
-    const auto sinks = m_sinks;
+    if (!m_sinks || m_sinks->handlers.empty()) return;
+    const auto sinks = m_sinks->handlers;
     for (const auto& s : sinks) s.handler(*this, *info, args);
 }
 

@@ -48,7 +48,7 @@ public:
     // Connectable events. The returned cookie disconnects.
     int connect(EventHandler handler);
     void disconnect(int cookie);
-    bool has_event_handlers() const { return !m_sinks.empty(); }
+    bool has_event_handlers() const { return m_sinks && !m_sinks->handlers.empty(); }
 
 protected:
     // Raises an event by number to every connected handler, in connection order. Handlers may
@@ -60,8 +60,12 @@ private:
         int cookie;
         EventHandler handler;
     };
-    std::vector<Sink> m_sinks;
-    int m_next_cookie = 1;
+    struct Sinks {
+        std::vector<Sink> handlers;
+        int next_cookie = 1;
+    };
+    // Made at the first connection: most objects (elements above all) never have a handler.
+    std::unique_ptr<Sinks> m_sinks;
 };
 
 }  // namespace lustrin
