@@ -62,6 +62,13 @@ private:
     HostForm& m_form;
 };
 
+// A place that is no number (NaN, either infinity) is refused, as an element refuses it.
+void check_place(float v) {
+    if (!std::isfinite(v))
+        throw HostError(err::InvalidPropertyValue,
+                        "Invalid property value: a form's place is a number");
+}
+
 }  // namespace
 
 // The site of one object placed on the form. It hands the object's events to the form's
@@ -131,11 +138,13 @@ void HostForm::set_borderless(bool b) {
     geometry_changed();
 }
 void HostForm::set_left(float v) {
+    check_place(v);
     if (m_left == v) return;
     m_left = v;
     geometry_changed();
 }
 void HostForm::set_top(float v) {
+    check_place(v);
     if (m_top == v) return;
     m_top = v;
     geometry_changed();

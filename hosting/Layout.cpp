@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "HostError.h"
+#include "Picture.h"
 #include "Registry.h"
 #include "Resources.h"
 #include "Services.h"

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -138,6 +139,35 @@ TEST(HostForm, AnswersItsMembersByNameAndIsFoundByItsWindowHandle) {
     form->unload();
     EXPECT_EQ(HostForm::from_handle(hwnd), nullptr);
     EXPECT_EQ(HostForm::from_handle(other->hwnd()), other.get());
+}
+
+// A place that is no number is 380 on the form as on any element of it, and leaves the place as
+// it was. Infinities are refused from C++ as well: a late-bound let turns them into error 6 first.
+TEST(HostForm, APlaceThatIsNoNumberIsRefusedOnTheFormAsOnItsElements) {
+    auto form = std::make_shared<HostForm>("Form1");
+    Element& label = form->add_element(ElementKind::Label, "Label1", {30, 45, 100, 100, ""});
+    form->let("Left", Variant(30.0));
+    form->let("Top", Variant(45.0));
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        const char* what;
+        std::function<void()> set;
+    } cases[] = {
+        {"form.Left = NaN", [&] { form->let("Left", Variant(nan)); }},
+        {"form.Top = NaN", [&] { form->let("Top", Variant(nan)); }},
+        {"form left infinite", [&] { form->set_left(inf); }},
+        {"form top -infinite", [&] { form->set_top(-inf); }},
+        {"label.Left = NaN", [&] { label.let("Left", Variant(nan)); }},
+        {"label.Top = NaN", [&] { label.let("Top", Variant(nan)); }},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(test::error_number_of(c.set), err::InvalidPropertyValue) << c.what;
+        EXPECT_EQ(form->left(), 30) << c.what;
+        EXPECT_EQ(form->top(), 45) << c.what;
+        EXPECT_EQ(label.left(), 30) << c.what;
+        EXPECT_EQ(label.top(), 45) << c.what;
+    }
 }
 
 TEST(HostForm, ControlsCollectionCountsItemsInOrderWithTheirTagsAndZOrder) {
