@@ -25,6 +25,8 @@ std::string HostError::standard_description(int number) {
             return "Type mismatch";
         case err::FileNotFound:
             return "File not found";
+        case err::PermissionDenied:
+            return "Permission denied";
         case 91:
             return "Object variable or With block variable not set";
         case err::NoSuchElement:
@@ -35,7 +37,7 @@ std::string HostError::standard_description(int number) {
             return "Object already loaded";
         case 362:
             return "Can't unload controls created at design time";
-        case 75:
+        case err::PathFileAccess:
             return "Path/File access error";
         case 383:
             return "Property is read-only";

@@ -29,7 +29,8 @@ public:
     virtual void yield() = 0;
 
     // A picture from an image file, by the path as given (never completed or changed).
-    // Missing file: error 53; not a readable image or too large: error 481.
+    // Nothing there: error 53; not to be read: 70; not a regular file (a folder, a FIFO, a
+    // device) or a path that cannot be followed: 75; not a readable image or too large: 481.
     virtual PictureRef load_picture(const std::string& path) = 0;
     // A picture from image bytes in memory (embedded skins). Not an image: error 481.
     virtual PictureRef decode_picture(std::span<const std::uint8_t> bytes) = 0;

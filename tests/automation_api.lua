@@ -217,6 +217,7 @@ do -- pictures from files, relative to the current directory
     fails_with(9, lustrin.pixel, cells, 12, 0)
     fails_with(9, lustrin.pixel, cells, 0, -1)
     fails_with(53, lustrin.LoadPicture, "no-such-file.png")
+    fails_with(75, lustrin.LoadPicture, ".")  -- a folder is there, but is no picture file
     local f = assert(io.open("not-an-image.png", "w"))
     f:write("just text\n")
     f:close()

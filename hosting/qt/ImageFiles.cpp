@@ -6,8 +6,6 @@
 #include <QImageReader>
 #include <QRgba64>
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,6 +15,7 @@
 #include <vector>
 
 #include "hosting/HostError.h"
+#include "hosting/RegularFile.h"
 
 namespace lustrin::qt {
 
@@ -328,34 +327,22 @@ PictureRef read_picture(QIODevice& device, const std::string& subject) {
     return from_qimage(image);
 }
 
-std::string quoted(const std::string& path) {
-    return "'" + path + "'";
-}
-
-[[noreturn]] void throw_not_found(const std::string& path) {
-    throw HostError(err::FileNotFound, "File not found: " + quoted(path));
-}
-
 }  // namespace
 
 PictureRef load_picture_file(const std::string& path) {
     // The file is opened by the system, not by QFile's name, because QFile would take a name
     // that begins with ':' for a Qt resource; the bytes of the path also reach the system as
-    // they are, whatever their encoding. O_NONBLOCK keeps a FIFO from blocking the open.
-    if (path.empty() || path.find('\0') != std::string::npos) throw_not_found(path);
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) throw_not_found(path);
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        throw_not_found(path);
-    }
+    // they are, whatever their encoding.
+    RegularFile source = RegularFile::open(path);
     QFile file;
+    const int fd = source.release();
     if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
-        throw_not_found(path);
+        throw HostError(err::PathFileAccess,
+                        HostError::standard_description(err::PathFileAccess) + ": '" + path +
+                            "' cannot be read");
     }
-    return read_picture(file, quoted(path));
+    return read_picture(file, "'" + path + "'");
 }
 
 PictureRef decode_picture_bytes(std::span<const std::uint8_t> bytes) {

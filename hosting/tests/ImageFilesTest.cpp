@@ -8,6 +8,8 @@
 #include <QImageReader>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
+#include <sys/fsuid.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -212,31 +214,97 @@ TEST(ImageFiles, OnlyTheFirstFrameIsRead) {
               (std::vector<std::uint32_t>{0xFFFF0000, 0xFF0000FF, 0xFF0000FF, 0xFFFF0000}));
 }
 
-TEST(ImageFiles, MissingDirectoryOrSpecialPathIsError53) {
+// 53 only where nothing is there; 75 for whatever is there but is no regular file, and for a
+// path that cannot be followed. None of them waits: a FIFO without a writer, or /dev/zero read
+// to its end, would hang the test.
+TEST(ImageFiles, EachKindOfBadPathHasItsOwnError) {
     QTemporaryDir dir;
-    const std::string fifo = dir.filePath("fifo.png").toStdString();
+    const auto in_dir = [&](const char* name) { return dir.filePath(name).toStdString(); };
+    const std::string fifo = in_dir("fifo.png");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    const std::string paths[] = {
-        dir.filePath("missing.png").toStdString(),
-        dir.filePath("no/such/folder/picture.png").toStdString(),
-        dir.path().toStdString(),
-        fifo,  // opening it for reading must not wait for a writer
-        "",
+    const std::string file = write_file(dir, "file.png", encoded(two_halves(0, 0), "png"));
+    ASSERT_EQ(::symlink("loop-b.png", in_dir("loop-a.png").c_str()), 0);
+    ASSERT_EQ(::symlink("loop-a.png", in_dir("loop-b.png").c_str()), 0);
+    ASSERT_EQ(::symlink("missing.png", in_dir("dangling.png").c_str()), 0);
+    ASSERT_EQ(::symlink("file.png", in_dir("link.png").c_str()), 0);
+
+    const struct {
+        std::string path;
+        int number;
+        const char* says;  // after the path
+    } cases[] = {
+        {in_dir("missing.png"), err::FileNotFound, ""},
+        {in_dir("no/such/folder/picture.png"), err::FileNotFound, ""},
+        {file + "/picture.png", err::FileNotFound, ""},  // a file where a folder should be
+        {in_dir("dangling.png"), err::FileNotFound, ""},
+        {"", err::FileNotFound, ""},
+        {dir.path().toStdString(), err::PathFileAccess, " is a folder, not a file"},
+        {fifo, err::PathFileAccess, " is a FIFO, not a file"},
+        {"/dev/zero", err::PathFileAccess, " is a device, not a file"},
+        {in_dir("loop-a.png"), err::PathFileAccess, " is a loop of symbolic links"},
+        {file + std::string(1, '\0') + ".txt", err::PathFileAccess, " holds a NUL character"},
     };
-    for (const std::string& path : paths) {
-        SCOPED_TRACE(path);
-        const HostError e = thrown_error([&] { load_picture_file(path); });
-        EXPECT_EQ(e.number(), err::FileNotFound);
-        EXPECT_EQ(e.description(), "File not found: '" + path + "'");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const HostError e = thrown_error([&] { load_picture_file(c.path); });
+        EXPECT_EQ(e.number(), c.number);
+        EXPECT_EQ(e.description(),
+                  HostError::standard_description(c.number) + ": '" + c.path + "'" + c.says);
     }
+    // A link to a picture is the picture.
+    EXPECT_EQ(load_picture_file(in_dir("link.png"))->px_width(), 32);
 }
 
-TEST(ImageFiles, UnreadableFileIsError53) {
+// Root reads a file of mode 000, so as root the reads are made with an ordinary user's rights:
+// setfsuid changes the rights of this thread's file accesses only, and changing it away from 0
+// drops the capabilities that let root read anything.
+class OrdinaryUserFileAccess {
+public:
+    OrdinaryUserFileAccess() {
+        if (::geteuid() != 0) return;
+        constexpr uid_t nobody = 65534;
+        m_previous = uid_t(::setfsuid(nobody));
+        m_active = true;
+    }
+    ~OrdinaryUserFileAccess() {
+        if (m_active) ::setfsuid(m_previous);
+    }
+    OrdinaryUserFileAccess(const OrdinaryUserFileAccess&) = delete;
+    OrdinaryUserFileAccess& operator=(const OrdinaryUserFileAccess&) = delete;
+
+private:
+    uid_t m_previous = 0;
+    bool m_active = false;
+};
+
+TEST(ImageFiles, AFileThatMayNotBeReadIsError70) {
     QTemporaryDir dir;
-    const std::string path = write_file(dir, "locked.png", encoded(two_halves(0, 0), "png"));
-    ASSERT_EQ(::chmod(path.c_str(), 0), 0);
-    if (::access(path.c_str(), R_OK) == 0) GTEST_SKIP() << "the user reads files without rights";
-    EXPECT_EQ(error_number_of([&] { load_picture_file(path); }), err::FileNotFound);
+    ASSERT_EQ(::chmod(dir.path().toLocal8Bit().constData(), 0755), 0);
+    const QByteArray png = encoded(two_halves(0, 0), "png");
+    const std::string locked = write_file(dir, "locked.png", png);
+    ASSERT_EQ(::chmod(locked.c_str(), 0), 0);
+    ASSERT_EQ(::mkdir(dir.filePath("closed").toLocal8Bit().constData(), 0700), 0);
+    const std::string behind = write_file(dir, "closed/picture.png", png);
+    const QByteArray closed = dir.filePath("closed").toLocal8Bit();
+    ASSERT_EQ(::chmod(closed.constData(), 0), 0);
+    // Opened again after the reads, so that the folder can be removed by any user.
+    const struct Reopen {
+        const char* folder;
+        ~Reopen() { ::chmod(folder, 0700); }
+    } reopen{closed.constData()};
+
+    const OrdinaryUserFileAccess as_user;
+    const int probe = ::open(locked.c_str(), O_RDONLY);
+    if (probe >= 0) {
+        ::close(probe);
+        GTEST_SKIP() << "this process reads a file of mode 000 and cannot give up that right";
+    }
+    for (const std::string& path : {locked, behind}) {
+        SCOPED_TRACE(path);
+        const HostError e = thrown_error([&] { load_picture_file(path); });
+        EXPECT_EQ(e.number(), err::PermissionDenied);
+        EXPECT_EQ(e.description(), "Permission denied: '" + path + "' may not be read");
+    }
 }
 
 TEST(ImageFiles, DamagedOrForeignDataIsError481) {
