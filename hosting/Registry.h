@@ -1,6 +1,8 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,9 +25,15 @@ struct ClassRecord {
 // $XDG_CONFIG_HOME/lustrin/registry.json, else ~/.config/lustrin/registry.json) written by the
 // libraries' DllRegisterServer and read to create objects by ProgID. Writes go to a new file that
 // is renamed over the old one, so a failed write never leaves a broken registry.
+//
+// What a file holds is parsed once per process and kept: a later read looks at the file's
+// identity (inode, size, times) and parses it again only when that changed.
 class Registry {
 public:
-    explicit Registry(std::string path);
+    // How long an update waits for another process's update to finish.
+    static constexpr std::chrono::milliseconds default_lock_wait{30000};
+
+    explicit Registry(std::string path, std::chrono::milliseconds lock_wait = default_lock_wait);
     // The user's registry, which `lustrin register` writes.
     static std::string default_path();
     // The registry of the installation that this runtime belongs to (share/lustrin/registry.json
@@ -34,13 +42,20 @@ public:
     static std::string installation_path();
 
     const std::string& path() const { return m_path; }
-    // The classes recorded; a missing file has none. An unreadable one: error 5 naming the file.
+    // The classes recorded, as one snapshot that later changes to the file leave as it is; a
+    // missing file has none. The same snapshot while the file is unchanged.
+    // A path that is not a regular file (a folder, a FIFO): error 75 naming it, or 70 when it may
+    // not be read; a file that is no registry: error 5 naming it.
     // A relative library path counts from the registry's own folder, so that an installed tree
-    // can be moved as a whole.
-    std::vector<ClassRecord> classes() const;
+    // can be moved as a whole; an empty one is kept as it is, and refused when its class is
+    // created.
+    std::shared_ptr<const std::vector<ClassRecord>> snapshot() const;
+    std::vector<ClassRecord> classes() const { return *snapshot(); }
     std::optional<ClassRecord> find(std::string_view progid) const;
     // Adds or replaces the records of the same ProgIDs; a record that is already there as it is
-    // changes nothing (the file is not rewritten).
+    // changes nothing (the file is not rewritten). A record whose library path is not absolute:
+    // error 5 (`lustrin register` always writes absolute ones). Updates of other processes are waited for, at most `lock_wait`: then error 70,
+    // and nothing is written.
     void add(const std::vector<ClassRecord>& records);
     // Removes every record served by `library`.
     void remove_library(const std::string& library);
@@ -48,6 +63,7 @@ public:
 private:
     void write(const std::vector<ClassRecord>& records) const;
     std::string m_path;
+    std::chrono::milliseconds m_lock_wait;
 };
 
 using Factory = std::function<ObjectRef()>;
@@ -59,7 +75,8 @@ void register_builtin_class(std::string progid, Factory factory);
 // A new object of the class registered under `progid` (matched without regard to case):
 // built-in classes first, then the user's registry, then the installation's; the library is
 // loaded on first use.
-// Unknown ProgID, or a library that cannot serve it: error 429 naming the ProgID.
+// Unknown ProgID, a registry that cannot be read, an entry with an empty library path, or a
+// library that cannot serve it: error 429 naming the ProgID and the reason.
 ObjectRef create_object(std::string_view progid);
 
 }  // namespace lustrin

@@ -338,9 +338,8 @@ PictureRef load_picture_file(const std::string& path) {
     const int fd = source.release();
     if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
-        throw HostError(err::PathFileAccess,
-                        HostError::standard_description(err::PathFileAccess) + ": '" + path +
-                            "' cannot be read");
+        throw HostError(err::PathFileAccess, HostError::standard_description(err::PathFileAccess) +
+                                                 ": '" + path + "' cannot be read");
     }
     return read_picture(file, "'" + path + "'");
 }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,12 +17,14 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "hosting/HostError.h"
 #include "hosting/PictureClip.h"
 #include "hosting/Registry.h"
 #include "hosting/Server.h"
+#include "hosting/tests/TestSupport.h"
 
 namespace lustrin {
 namespace {
@@ -78,6 +82,10 @@ FileState state_of(const fs::path& p) {
 // Backdates the file so that a rewrite within the same clock tick still shows.
 void backdate(const fs::path& p) {
     fs::last_write_time(p, fs::last_write_time(p) - std::chrono::hours(24));
+}
+
+std::optional<int> create_object_error_of(const char* progid) {
+    return test::error_number_of([&] { create_object(progid); });
 }
 
 ClassRecord record(const char* progid, const char* library) {
@@ -215,6 +223,171 @@ TEST_F(RegistryTest, ABrokenFileIsAClearErrorAndIsNotOverwritten) {
             EXPECT_NE(e.description().find(path.string()), std::string::npos) << e.description();
         }
     }
+}
+
+// A registry path that is no regular file is refused at once with the host's error and the
+// path: a FIFO without a writer would block a reader for ever, a folder is no registry.
+TEST_F(RegistryTest, APathThatIsNoRegularFileIsRefusedWithoutWaiting) {
+    const fs::path fifo = dir / "fifo.json";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const fs::path folder = dir / "folder.json";
+    fs::create_directory(folder);
+    const fs::path loop = dir / "loop.json";
+    fs::create_symlink(loop, loop);
+    for (const fs::path& p : {fifo, folder, loop}) {
+        SCOPED_TRACE(p.string());
+        Registry r(p.string());
+        const ScopedEnv registry("LUSTRIN_REGISTRY", p.c_str());
+        const std::function<void()> actions[] = {
+            [&] { r.classes(); },
+            [&] { r.find("Test.A"); },
+            [&] { r.add({record("Test.A", "/lib/a.so")}); },
+            [&] { r.remove_library("/lib/a.so"); },
+        };
+        for (const auto& action : actions) {
+            const HostError e = test::thrown_error(action);
+            EXPECT_EQ(e.number(), err::PathFileAccess);
+            EXPECT_NE(e.description().find("the registry of classes '" + p.string() + "'"),
+                      std::string::npos)
+                << e.description();
+        }
+        const HostError e = test::thrown_error([] { create_object("Test.A"); });
+        EXPECT_EQ(e.number(), err::CantCreateObject);
+        EXPECT_NE(e.description().find("Path/File access error"), std::string::npos)
+            << e.description();
+        EXPECT_NE(e.description().find(p.string()), std::string::npos) << e.description();
+    }
+    EXPECT_TRUE(fs::is_fifo(fifo));
+    EXPECT_TRUE(fs::is_empty(folder)) << "something was written into the folder";
+}
+
+// Each creation asks the registry; the file is parsed again only when it changed.
+TEST_F(RegistryTest, AnUnchangedFileIsParsedOnceAndAChangedOneAgain) {
+    Registry(path.string()).add({record("Test.A", "/lib/a.so")});
+    // A file written a moment ago is read again until its time of writing lies well behind.
+    backdate(path);
+    const auto first = Registry(path.string()).snapshot();
+    EXPECT_EQ(Registry(path.string()).snapshot(), first) << "an unchanged file was read again";
+    EXPECT_EQ(create_object_error_of("Test.A"), err::CantCreateObject);  // /lib/a.so is no library
+    EXPECT_EQ(Registry(path.string()).snapshot(), first);
+
+    // A writer of its own renames a new file over the registry.
+    const fs::path other = dir / "other.json";
+    std::ofstream(other)
+        << R"({"classes": [{"progid": "Test.B", "clsid": "{B}", "library": "/b.so"}]})";
+    fs::rename(other, path);
+    const auto renamed = Registry(path.string()).snapshot();
+    ASSERT_EQ(renamed->size(), 1u);
+    EXPECT_EQ((*renamed)[0].progid, "Test.B");
+    EXPECT_EQ(first->at(0).progid, "Test.A") << "a snapshot that was handed out changed";
+
+    // The same file rewritten in place with text of the same length is seen too.
+    std::string text = read_all(path);
+    text.replace(text.find("Test.B"), 6, "Test.C");
+    std::ofstream(path, std::ios::trunc) << text;
+    EXPECT_TRUE(Registry(path.string()).find("Test.C"));
+    EXPECT_FALSE(Registry(path.string()).find("Test.B"));
+
+    fs::remove(path);
+    EXPECT_TRUE(Registry(path.string()).classes().empty());
+}
+
+// The lock is taken on the registry's folder; a lock held elsewhere is waited for, within a bound,
+// and an update that cannot have it writes nothing.
+TEST_F(RegistryTest, AnUpdateWaitsForTheLockAndWritesNothingWithoutIt) {
+    Registry(path.string()).add({record("Test.A", "/lib/a.so")});
+    backdate(path);
+    const FileState before = state_of(path);
+    const int held = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+
+    Registry impatient(path.string(), std::chrono::milliseconds(20));
+    for (const auto& update :
+         {std::function<void()>([&] { impatient.add({record("Test.B", "/lib/b.so")}); }),
+          std::function<void()>([&] { impatient.remove_library("/lib/a.so"); })}) {
+        const HostError e = test::thrown_error(update);
+        EXPECT_EQ(e.number(), err::PermissionDenied);
+        EXPECT_NE(e.description().find(path.string()), std::string::npos) << e.description();
+        EXPECT_NE(e.description().find("locked"), std::string::npos) << e.description();
+    }
+    EXPECT_TRUE(state_of(path) == before) << "an update went on without the lock";
+
+    // The default wait outlasts an update of another process.
+    std::thread other([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        ::close(held);
+    });
+    Registry(path.string()).add({record("Test.B", "/lib/b.so")});
+    other.join();
+    EXPECT_TRUE(Registry(path.string()).find("Test.B"));
+
+    // A registry whose folder cannot be opened cannot be locked either.
+    const HostError e = test::thrown_error(
+        [&] { Registry((path / "registry.json").string()).add({record("Test.C", "/c.so")}); });
+    EXPECT_EQ(e.number(), err::PathFileAccess);
+    EXPECT_NE(e.description().find("folder"), std::string::npos) << e.description();
+}
+
+// An empty library path would load the program itself, a relative one whatever the loader finds
+// along its search path: an empty one read from a file is refused when its class is created (a
+// relative one counts from the registry's folder), and neither is ever written.
+TEST_F(RegistryTest, AnEmptyLibraryPathIsRefusedAndNoneButAbsoluteOnesAreWritten) {
+    std::ofstream(path) << R"({"classes": [
+        {"progid": "Test.Empty", "clsid": "{E}", "library": ""},
+        {"progid": "Test.Bare", "clsid": "{B}", "library": "libFaldren.so"}]})";
+    const FileState before = state_of(path);
+    const HostError empty = test::thrown_error([] { create_object("Test.Empty"); });
+    EXPECT_EQ(empty.number(), err::CantCreateObject);
+    EXPECT_NE(empty.description().find("the entry of class 'Test.Empty' names no library"),
+              std::string::npos)
+        << empty.description();
+    // The bare name is the file beside the registry, which is not there: never the build's own
+    // libFaldren.so found along the loader's path.
+    const HostError bare = test::thrown_error([] { create_object("Test.Bare"); });
+    EXPECT_NE(bare.description().find((dir / "libFaldren.so").string()), std::string::npos)
+        << bare.description();
+
+    Registry r(path.string());
+    EXPECT_EQ(r.classes().size(), 2u) << "the other entries of the file are still read";
+    for (const char* library : {"", "libFaldren.so", "lib/libFaldren.so"}) {
+        const HostError e = test::thrown_error([&] { r.add({record("Test.New", library)}); });
+        EXPECT_EQ(e.number(), err::InvalidCall) << library;
+    }
+    EXPECT_TRUE(state_of(path) == before);
+
+    // A registry named by a relative path of its own has no folder to count from.
+    const ScopedEnv relative("LUSTRIN_REGISTRY", "registry-in-the-working-folder.json");
+    const fs::path cwd = fs::current_path();
+    fs::current_path(dir);
+    std::ofstream("registry-in-the-working-folder.json")
+        << R"({"classes": [{"progid": "Test.Bare", "clsid": "{B}", "library": "libFaldren.so"}]})";
+    const HostError relative_bare = test::thrown_error([] { create_object("Test.Bare"); });
+    fs::current_path(cwd);
+    EXPECT_NE(relative_bare.description().find("is not an absolute path ('libFaldren.so')"),
+              std::string::npos)
+        << relative_bare.description();
+}
+
+// A library path that names a FIFO would keep the loader waiting for a writer.
+TEST_F(RegistryTest, ALibraryThatIsNoRegularFileIsNotLoaded) {
+    const fs::path fifo = dir / "libFifo.so";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    Registry(path.string()).add({record("Test.Fifo", fifo.c_str())});
+    const HostError e = test::thrown_error([] { create_object("Test.Fifo"); });
+    EXPECT_EQ(e.number(), err::CantCreateObject);
+    EXPECT_NE(e.description().find("its library '" + fifo.string() + "' is a FIFO"),
+              std::string::npos)
+        << e.description();
+}
+
+TEST_F(RegistryTest, ADocumentNestedTooDeepIsRefusedAsUnreadable) {
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    std::ofstream(path) << R"({"classes": )" << deep << "}";
+    const HostError e = test::thrown_error([&] { Registry(path.string()).classes(); });
+    EXPECT_EQ(e.number(), err::InvalidCall);
+    EXPECT_NE(e.description().find("nested deeper than 64 levels"), std::string::npos)
+        << e.description();
 }
 
 TEST_F(RegistryTest, CreatingAnUnregisteredClassIsError429NamingIt) {

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <string_view>
+
+namespace lustrin {
+
+// How deep nested data may go wherever the runtime reads it: elements inside elements of a
+// layout or a form file, arrays and objects of a JSON document. Deeper data is refused before
+// anything walks it, so that no input can exhaust the stack of a recursive reader.
+inline constexpr int max_nesting_depth = 64;
+
+// One level of a recursive walk over nested data: each level of the walk holds one, counted in
+// the walk's own `depth`. Entering a level past `limit` throws HostError `error_number`, whose
+// description is `what` followed by " is nested deeper than <limit> levels".
+class NestingLevel {
+public:
+    NestingLevel(int& depth, int error_number, std::string_view what,
+                 int limit = max_nesting_depth);
+    ~NestingLevel() { --m_depth; }
+    NestingLevel(const NestingLevel&) = delete;
+    NestingLevel& operator=(const NestingLevel&) = delete;
+
+private:
+    int& m_depth;
+};
+
+// A JSON document parsed with its arrays and objects nested at most `limit` deep ("[]" is one
+// level, "[[]]" two). A deeper one is refused while it is read, as HostError `error_number`
+// described as for NestingLevel. Text that is no JSON throws nlohmann::json::parse_error, for the
+// caller to describe.
+nlohmann::json parse_json(std::string_view text, int error_number, std::string_view what,
+                          int limit = max_nesting_depth);
+
+}  // namespace lustrin
