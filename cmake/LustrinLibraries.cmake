@@ -76,3 +76,16 @@ function(lustrin_shared_library target export_name)
   install(TARGETS ${target} EXPORT LustrinTargets
     LIBRARY DESTINATION "${CMAKE_INSTALL_LIBDIR}" NAMELINK_COMPONENT Development)
 endfunction()
+
+# Public headers: installed under include/lustrin/ and, for a parent project that builds
+# Lustrin as a subproject, reachable the same way (<lustrin/X.h>) from the build tree.
+set(LUSTRIN_BUILD_INCLUDE "${PROJECT_BINARY_DIR}/include/lustrin")
+file(MAKE_DIRECTORY "${LUSTRIN_BUILD_INCLUDE}")
+function(lustrin_public_headers)
+  foreach(header ${ARGN})
+    get_filename_component(name "${header}" NAME)
+    file(CREATE_LINK "${header}" "${LUSTRIN_BUILD_INCLUDE}/${name}" SYMBOLIC)
+  endforeach()
+  install(FILES ${ARGN} DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/lustrin" COMPONENT Development)
+endfunction()
+

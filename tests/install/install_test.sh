@@ -4,11 +4,12 @@
 # controls with no registry of the user's and no environment variable, and the package's files
 # are where the GNU folders put them.
 #
-#     tests/install/install_test.sh BUILD_DIR SOURCE_DIR WORK_DIR
+#     tests/install/install_test.sh BUILD_DIR SOURCE_DIR WORK_DIR [sanitized]
 set -euo pipefail
 build=$(cd "$1" && pwd)
 source=$(cd "$2" && pwd)
 work=$3
+sanitized=${4:-}
 rm -rf "$work"
 mkdir -p "$work/home" "$work/runtime"
 chmod 700 "$work/runtime"
@@ -32,8 +33,9 @@ soname=$(objdump -p "$prefix/$libdir/liblustrin-host.so.0" | awk '/SONAME/ {prin
 # The realisation's headers are private.
 [ ! -e "$prefix/include/lustrin/FormWindow.h" ] || fail "a private header is installed"
 
-# No file of the installation names the build, the sources or the prefix itself.
-if grep -rlF -e "$build" -e "$source" -e "$prefix" "$prefix"; then
+# No file of the installation names the build, the sources or the prefix itself. A sanitizer
+# build is never installed for use, and GCC writes the sanitizers' source locations unmapped.
+if [ "$sanitized" != sanitized ] && grep -rlF -e "$build" -e "$source" -e "$prefix" "$prefix"; then
   fail "the files above name a folder of the build machine"
 fi
 

@@ -1,0 +1,74 @@
+#include "ControlHost.h"
+
+#include <QWidget>
+
+#include "hosting/Registry.h"
+#include "hosting/UserControl.h"
+#include "hosting/qt/DeviceScale.h"
+#include "hosting/qt/FormWindow.h"
+#include "hosting/qt/QtServices.h"
+
+namespace Lustrin {
+
+namespace {
+
+// A Qt program that uses the widgets installs no runtime services of its own: the first widget
+// installs Qt's for the life of the process, unless the program has installed some already.
+void ensure_services() {
+    static lustrin::qt::QtServices services;
+    lustrin::Services* installed = lustrin::install_services(nullptr);
+    lustrin::install_services(installed ? installed : &services);
+}
+
+}  // namespace
+
+ControlHost::ControlHost(QWidget& owner, std::string_view progid, const std::string& name)
+    : m_form(std::make_shared<lustrin::HostForm>(name)) {
+    ensure_services();
+    lustrin::ObjectRef object = lustrin::create_object(progid);
+    const auto scale = lustrin::qt::DeviceScale::current();
+    float width = 0, height = 0;
+    if (auto* control = dynamic_cast<lustrin::UserControl*>(object.get())) {
+        // The size its layout was designed at, before placing makes it the extender's.
+        width = control->surface().width();
+        height = control->surface().height();
+        m_designed = scale.root_size(control->surface());
+    }
+    m_form->set_width(width);
+    m_form->set_height(height);
+    m_extender = &m_form->add_control(std::move(object), std::string(progid), name,
+                                      {0, 0, width, height, {}});
+    m_form->add_observer(this);
+    m_window = new lustrin::qt::FormWindow(m_form, &owner);
+    // A form window is a top-level window of its own; here it is a child that covers the widget.
+    m_window->setWindowFlags(Qt::Widget);
+    m_window->move(0, 0);
+    m_window->show();
+}
+
+ControlHost::~ControlHost() {
+    m_form->remove_observer(this);
+    delete m_window;
+    m_form->unload();
+}
+
+QWidget& ControlHost::window() {
+    return *m_window;
+}
+
+void ControlHost::resize(QSize pixels) {
+    const auto scale = lustrin::qt::DeviceScale::current();
+    const float width = scale.unit_x(float(pixels.width()), lustrin::ScaleMode::Twips);
+    const float height = scale.unit_y(float(pixels.height()), lustrin::ScaleMode::Twips);
+    m_form->set_width(width);
+    m_form->set_height(height);
+    m_extender->set_width(width);
+    m_extender->set_height(height);
+}
+
+void ControlHost::control_event(lustrin::HostForm&, lustrin::Element& control,
+                                const lustrin::EventInfo& event, std::span<lustrin::Variant> args) {
+    if (&control == m_extender && m_handler) m_handler(event.name, args);
+}
+
+}  // namespace Lustrin

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QSize>
+
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "hosting/HostForm.h"
+
+class QWidget;
+
+namespace lustrin::qt {
+class FormWindow;
+}
+
+namespace Lustrin {
+
+// What every widget of this library does to hold a real control: a host form of its own with
+// the control placed on it (created by its ProgID through the registry, so the same library and
+// skins serve the widget as any other host), shown as a child window of the widget that covers
+// it and takes the input; the form, and with it the control, follows the widget's size.
+class ControlHost : public lustrin::FormObserver {
+public:
+    using EventHandler = std::function<void(std::string_view event, std::span<lustrin::Variant>)>;
+
+    // Fails with the runtime's error (429 when the ProgID is not registered).
+    ControlHost(QWidget& owner, std::string_view progid, const std::string& name);
+    ~ControlHost() override;
+    ControlHost(const ControlHost&) = delete;
+    ControlHost& operator=(const ControlHost&) = delete;
+
+    // The control's extender on the form: late-bound members by name reach the control.
+    lustrin::Element& extender() { return *m_extender; }
+    lustrin::Object& control() { return *m_extender->object(); }
+    lustrin::HostForm& form() { return *m_form; }
+    // The child window that paints the form and takes the input.
+    QWidget& window();
+
+    // The control's designed size, in device pixels.
+    QSize designed_size() const { return m_designed; }
+    // Sizes the form and the control to `pixels`.
+    void resize(QSize pixels);
+
+    // Each event that the control raises, with its arguments (by-reference ones may be changed).
+    void on_event(EventHandler handler) { m_handler = std::move(handler); }
+
+    void control_event(lustrin::HostForm& form, lustrin::Element& control,
+                       const lustrin::EventInfo& event, std::span<lustrin::Variant> args) override;
+
+private:
+    std::shared_ptr<lustrin::HostForm> m_form;
+    lustrin::Element* m_extender = nullptr;
+    lustrin::qt::FormWindow* m_window = nullptr;
+    QSize m_designed;
+    EventHandler m_handler;
+};
+
+}  // namespace Lustrin
