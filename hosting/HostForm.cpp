@@ -93,6 +93,7 @@ public:
         return lustrin::create_object(progid);
     }
     Element* extender() override { return &m_extender; }
+    bool user_mode() const override { return m_form.user_mode(); }
 
 private:
     HostForm& m_form;

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "Element.h"
@@ -85,6 +86,15 @@ public:
     // Runs the control's WriteProperties into `bag`.
     void save_control(Element& control, PropertyBag& bag);
 
+    // The run-time property settings that a form file gave a control (name and value as loaded),
+    // kept so that saving the form writes them again.
+    using Settings = std::vector<std::pair<std::string, Variant>>;
+    Settings& file_settings(const Element& control) { return m_file_settings[&control]; }
+
+    // False while a designer hosts the form: its controls then run in design mode.
+    bool user_mode() const { return m_user_mode; }
+    void set_user_mode(bool b) { m_user_mode = b; }
+
     // Closes the form: observers hear it once; later calls do nothing.
     void unload();
     bool unloaded() const { return m_unloaded; }
@@ -107,6 +117,7 @@ private:
     std::string m_caption;
     bool m_borderless = false;
     bool m_unloaded = false;
+    bool m_user_mode = true;
     float m_left = 0, m_top = 0, m_width = 4800, m_height = 3600;
     std::vector<Element*> m_controls;
     // The controls by their names in lower case, so that placing one costs the same however many
@@ -114,6 +125,7 @@ private:
     std::unordered_map<std::string, Element*> m_by_name;
     std::vector<std::unique_ptr<Site>> m_sites;
     std::vector<FormObserver*> m_observers;
+    std::unordered_map<const Element*, Settings> m_file_settings;
 };
 
 }  // namespace lustrin

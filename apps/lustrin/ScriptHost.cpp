@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "LuaValues.h"
+#include "hosting/FormFile.h"
 #include "hosting/HostError.h"
 #include "hosting/Picture.h"
 #include "hosting/PropertyBag.h"
@@ -381,6 +382,33 @@ struct ScriptHost::Api {
         return 1;
     }
 
+    // lustrin.load(path): the form of a form file, its controls placed and started.
+    static int load(lua_State* L, ScriptHost& host) {
+        const std::string path = arg_string(L, 1, "load");
+        std::vector<Object*> listened;
+        std::shared_ptr<HostForm> form;
+        try {
+            // Listening before each control is placed hears what it raises while it starts.
+            form = form_file::load(path, [&](const ObjectRef& control, const std::string& name) {
+                host.listen(control, name);
+                listened.push_back(control.get());
+            });
+        } catch (...) {
+            for (Object* o : listened) host.forget(o);
+            throw;
+        }
+        push_object(L, host.keep_form(std::move(form)));
+        return 1;
+    }
+
+    // lustrin.save_form(form, path)
+    static int save_form(lua_State* L, ScriptHost&) {
+        auto* form = dynamic_cast<HostForm*>(&arg_object(L, 1, "save_form"));
+        if (!form) bad_argument(L, 1, "save_form", "form");
+        form_file::save(*form, arg_string(L, 2, "save_form"));
+        return 0;
+    }
+
     static int png(lua_State* L, ScriptHost&) {
         Object& target = arg_object(L, 1, "png");
         const std::string path = arg_string(L, 2, "png");
@@ -439,6 +467,8 @@ struct ScriptHost::Api {
             {"on", &guarded<on>},
             {"log", &guarded<log>},
             {"save", &guarded<save>},
+            {"load", &guarded<load>},
+            {"save_form", &guarded<save_form>},
             {"png", &guarded<png>},
             {"screen", &guarded<screen>},
             {nullptr, nullptr},

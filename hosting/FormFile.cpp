@@ -1,0 +1,643 @@
+#include "FormFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <optional>
+
+#include "HostError.h"
+#include "Registry.h"
+#include "Text.h"
+#include "UserControl.h"
+
+namespace lustrin::form_file {
+
+namespace {
+
+// Ordered, so that settings are applied in the order the file lists them.
+using json = nlohmann::ordered_json;
+namespace fs = std::filesystem;
+
+// --- places in the text ------------------------------------------------------------------------
+
+// "name:line:column" of a byte offset; columns count characters, not the bytes of UTF-8.
+std::string place_of(std::string_view text, std::size_t offset, std::string_view file) {
+    offset = std::min(offset, text.size());
+    std::size_t line = 1, column = 1;
+    for (std::size_t i = 0; i < offset; ++i) {
+        if (text[i] == '\n') {
+            ++line;
+            column = 1;
+        } else if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
+            ++column;
+        }
+    }
+    return std::string(file) + ":" + std::to_string(line) + ":" + std::to_string(column);
+}
+
+// Walks a document that is known to be valid JSON, to find where a value starts. Only errors
+// need this, so the document is not parsed a second time on the way that succeeds.
+class Locator {
+public:
+    explicit Locator(std::string_view text) : m_s(text) {}
+
+    // The offset of the value at `pointer`; where the walk stops if it cannot follow it.
+    std::size_t find(const json::json_pointer& pointer) {
+        m_i = 0;
+        blanks();
+        std::vector<std::string> tokens;
+        for (json::json_pointer p = pointer; !p.empty(); p = p.parent_pointer())
+            tokens.insert(tokens.begin(), p.back());
+        for (const std::string& token : tokens) {
+            if (!step(token)) break;
+        }
+        return m_i;
+    }
+
+private:
+    bool step(const std::string& token) {
+        if (m_i >= m_s.size()) return false;
+        if (m_s[m_i] == '{') {
+            // Of repeated keys the last one counts, as the parser keeps it.
+            std::optional<std::size_t> found;
+            ++m_i;
+            for (blanks(); m_i < m_s.size() && m_s[m_i] != '}';) {
+                const std::string key = string();
+                blanks();
+                ++m_i;  // ':'
+                blanks();
+                if (key == token) found = m_i;
+                skip_value();
+                blanks();
+                if (m_i < m_s.size() && m_s[m_i] == ',') ++m_i;
+                blanks();
+            }
+            if (!found) return false;
+            m_i = *found;
+            return true;
+        }
+        if (m_s[m_i] == '[') {
+            const std::size_t wanted = std::stoul(token);
+            ++m_i;
+            blanks();
+            for (std::size_t n = 0; m_i < m_s.size() && m_s[m_i] != ']'; ++n) {
+                if (n == wanted) return true;
+                skip_value();
+                blanks();
+                if (m_i < m_s.size() && m_s[m_i] == ',') ++m_i;
+                blanks();
+            }
+            return false;
+        }
+        return false;
+    }
+
+    void blanks() {
+        while (m_i < m_s.size() && (m_s[m_i] == ' ' || m_s[m_i] == '\t' || m_s[m_i] == '\n' ||
+                                    m_s[m_i] == '\r'))
+            ++m_i;
+    }
+
+    std::string string() {
+        const std::size_t start = m_i;
+        ++m_i;
+        bool escaped = false;
+        while (m_i < m_s.size() && m_s[m_i] != '"') {
+            if (m_s[m_i] == '\\') {
+                escaped = true;
+                ++m_i;
+            }
+            ++m_i;
+        }
+        ++m_i;
+        const std::string_view literal = m_s.substr(start, m_i - start);
+        if (!escaped) return std::string(literal.substr(1, literal.size() - 2));
+        return json::parse(literal).get<std::string>();
+    }
+
+    void skip_value() {
+        if (m_i >= m_s.size()) return;
+        const char c = m_s[m_i];
+        if (c == '"') {
+            string();
+        } else if (c == '{' || c == '[') {
+            // Brackets inside strings do not count.
+            int depth = 0;
+            do {
+                if (m_s[m_i] == '"') {
+                    string();
+                    continue;
+                }
+                if (m_s[m_i] == '{' || m_s[m_i] == '[') ++depth;
+                if (m_s[m_i] == '}' || m_s[m_i] == ']') --depth;
+                ++m_i;
+            } while (depth > 0 && m_i < m_s.size());
+        } else {
+            while (m_i < m_s.size() && m_s[m_i] != ',' && m_s[m_i] != '}' && m_s[m_i] != ']' &&
+                   m_s[m_i] != ' ' && m_s[m_i] != '\n' && m_s[m_i] != '\t' && m_s[m_i] != '\r')
+                ++m_i;
+        }
+    }
+
+    std::string_view m_s;
+    std::size_t m_i = 0;
+};
+
+// Refuses a document nested deeper than the limit before the parser sees it, with the place of
+// the first bracket too deep. Brackets inside strings do not count.
+void check_nesting(std::string_view text, std::string_view file) {
+    int depth = 0;
+    bool in_string = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (in_string) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                in_string = false;
+        } else if (c == '"') {
+            in_string = true;
+        } else if (c == '{' || c == '[') {
+            if (++depth > MaxNesting)
+                throw HostError(err::InvalidPropertyValue,
+                                place_of(text, i, file) + ": objects and lists are nested deeper " +
+                                    "than " + std::to_string(MaxNesting) + " levels");
+        } else if (c == '}' || c == ']') {
+            --depth;
+        }
+    }
+}
+
+// --- reading the document ----------------------------------------------------------------------
+
+class Reader {
+public:
+    Reader(std::string_view text, std::string_view file) : m_text(text), m_file(file) {}
+
+    std::string where(const json::json_pointer& at) {
+        return place_of(m_text, Locator(m_text).find(at), m_file);
+    }
+
+    [[noreturn]] void bad(const json::json_pointer& at, const std::string& what) {
+        throw HostError(err::InvalidPropertyValue, where(at) + ": " + what);
+    }
+
+    [[noreturn]] void wrong(const json::json_pointer& at, const json& v,
+                            const std::string& expected) {
+        std::string shown = v.dump();
+        if (shown.size() > 40) shown = shown.substr(0, 37) + "...";
+        bad(at, "'" + (at.empty() ? std::string("the document") : at.back()) + "' is " + shown +
+                    ", not " + expected);
+    }
+
+    const json& object(const json& v, const json::json_pointer& at) {
+        if (!v.is_object()) wrong(at, v, "an object");
+        return v;
+    }
+
+    std::string text(const json& v, const json::json_pointer& at) {
+        if (!v.is_string()) wrong(at, v, "a text");
+        return v.get<std::string>();
+    }
+
+    bool boolean(const json& v, const json::json_pointer& at) {
+        if (!v.is_boolean()) wrong(at, v, "true or false");
+        return v.get<bool>();
+    }
+
+    // A place or size: a finite number that a Single holds; sizes are never negative.
+    float single(const json& v, const json::json_pointer& at, bool size) {
+        if (v.is_number()) {
+            const double d = v.get<double>();
+            if (std::isfinite(d) && std::fabs(d) <= double(std::numeric_limits<float>::max()) &&
+                (!size || d >= 0))
+                return float(d);
+        }
+        wrong(at, v, size ? "a number of twips that is not negative" : "a number of twips");
+    }
+
+    // A setting's or bag entry's value as the literal it stands for: a whole number is an
+    // Integer or a Long where it fits, a Double beyond; true and false are Booleans.
+    Variant value(const json& v, const json::json_pointer& at) {
+        if (v.is_boolean()) return Variant(v.get<bool>());
+        if (v.is_number_integer()) {
+            if (v.is_number_unsigned() && v.get<std::uint64_t>() > std::uint64_t(INT32_MAX))
+                return Variant(v.get<double>());
+            const auto i = v.get<std::int64_t>();
+            if (i >= INT16_MIN && i <= INT16_MAX) return Variant(std::int16_t(i));
+            if (i >= INT32_MIN && i <= INT32_MAX) return Variant(std::int32_t(i));
+            return Variant(v.get<double>());
+        }
+        if (v.is_number()) return Variant(v.get<double>());
+        if (v.is_string()) return Variant(v.get<std::string>());
+        if (v.is_null()) return Variant();
+        wrong(at, v, "a boolean, number, text or null");
+    }
+
+    FormFileDocument document(const json& doc) {
+        const json::json_pointer root;
+        object(doc, root);
+        FormFileDocument out;
+        for (const auto& [key, v] : doc.items())
+            if (key != "form" && key != "controls") bad(root / key, "unknown key '" + key + "'");
+        if (doc.contains("form")) form(out, object(doc["form"], root / "form"), root / "form");
+        if (doc.contains("controls")) {
+            const json& list = doc["controls"];
+            const auto at = root / "controls";
+            if (!list.is_array()) wrong(at, list, "a list of controls");
+            out.controls.reserve(list.size());
+            for (std::size_t i = 0; i < list.size(); ++i)
+                out.controls.push_back(control(list[i], at / i, out.controls));
+        }
+        return out;
+    }
+
+private:
+    void form(FormFileDocument& out, const json& f, const json::json_pointer& at) {
+        for (const auto& [key, v] : f.items()) {
+            const auto here = at / key;
+            if (key == "name") {
+                out.name = text(v, here);
+                if (out.name.empty()) bad(here, "a form's name is not empty");
+            } else if (key == "caption") {
+                out.caption = text(v, here);
+            } else if (key == "left") {
+                out.left = single(v, here, false);
+            } else if (key == "top") {
+                out.top = single(v, here, false);
+            } else if (key == "width") {
+                out.width = single(v, here, true);
+            } else if (key == "height") {
+                out.height = single(v, here, true);
+            } else if (key == "border") {
+                const std::string b = text(v, here);
+                if (b == "none")
+                    out.borderless = true;
+                else if (b == "fixed")
+                    out.borderless = false;
+                else
+                    wrong(here, v, "\"fixed\" or \"none\"");
+            } else if (key == "scale") {
+                const std::string s = text(v, here);
+                if (s == "twips")
+                    out.scale = ScaleMode::Twips;
+                else if (s == "pixels")
+                    out.scale = ScaleMode::Pixels;
+                else
+                    wrong(here, v, "\"twips\" or \"pixels\"");
+            } else {
+                bad(here, "unknown key '" + key + "'");
+            }
+        }
+    }
+
+    FormFileControl control(const json& c, const json::json_pointer& at,
+                            const std::vector<FormFileControl>& before) {
+        object(c, at);
+        FormFileControl out;
+        if (c.contains("progid") == c.contains("kind"))
+            bad(at, "a control has either a \"progid\" or a \"kind\"");
+        if (c.contains("progid")) {
+            out.where = where(at / "progid");
+            out.progid = text(c["progid"], at / "progid");
+            if (out.progid.empty()) bad(at / "progid", "a ProgID is not empty");
+        } else {
+            out.where = where(at / "kind");
+            const std::string kind = text(c["kind"], at / "kind");
+            try {
+                out.kind = element_kind_from_name(kind);
+            } catch (const HostError&) {
+                bad(at / "kind", "unknown kind '" + kind + "'");
+            }
+            if (out.kind == ElementKind::Surface || out.kind == ElementKind::Form ||
+                out.kind == ElementKind::Control)
+                bad(at / "kind", "'" + kind + "' is not an intrinsic control");
+        }
+        if (!c.contains("name")) bad(at, "a control has a \"name\"");
+        for (const auto& [key, v] : c.items()) {
+            const auto here = at / key;
+            if (key == "progid" || key == "kind") {
+                continue;
+            } else if (key == "name") {
+                out.name = text(v, here);
+                if (out.name.empty()) bad(here, "a control's name is not empty");
+                for (const auto& other : before)
+                    if (equals_ignore_case(other.name, out.name))
+                        bad(here, "a second control named '" + out.name + "'");
+            } else if (key == "left") {
+                out.at.left = single(v, here, false);
+            } else if (key == "top") {
+                out.at.top = single(v, here, false);
+            } else if (key == "width") {
+                out.at.width = single(v, here, true);
+            } else if (key == "height") {
+                out.at.height = single(v, here, true);
+            } else if (key == "tag") {
+                out.at.tag = text(v, here);
+            } else if (key == "settings") {
+                for (const auto& [name, value] : object(v, here).items())
+                    out.settings.push_back(
+                        {name, this->value(value, here / name), where(here / name)});
+            } else if (key == "bag") {
+                if (out.progid.empty()) bad(here, "only a user control has a property bag");
+                out.stored = true;
+                for (const auto& [name, value] : object(v, here).items())
+                    out.bag.write(name, this->value(value, here / name));
+            } else {
+                bad(here, "unknown key '" + key + "'");
+            }
+        }
+        return out;
+    }
+
+    std::string_view m_text;
+    std::string_view m_file;
+};
+
+// --- writing the document ----------------------------------------------------------------------
+
+json json_value(const Variant& v, const std::string& what) {
+    switch (v.type()) {
+        case VarType::Empty:
+            return nullptr;
+        case VarType::Boolean:
+            return bool(v.to_boolean());
+        case VarType::Integer:
+        case VarType::Long:
+            return v.to_long();
+        case VarType::Single:
+        {
+            // Through its shortest text, so that 0.1f is written 0.1 and read back as the same
+            // Single.
+            char digits[32];
+            const auto r = std::to_chars(digits, digits + sizeof digits, v.to_single());
+            return json::parse(std::string_view(digits, std::size_t(r.ptr - digits)));
+        }
+        case VarType::Double:
+            return v.to_double();
+        case VarType::String:
+            return v.to_string();
+        default:
+            throw HostError(err::TypeMismatch, HostError::standard_description(err::TypeMismatch) +
+                                                   ": " + what + " is a " +
+                                                   std::string(var_type_name(v.type())) +
+                                                   ", which a form file cannot hold");
+    }
+}
+
+std::string error_text(int e) {
+    return std::strerror(e);
+}
+
+// Closes a descriptor on every way out.
+struct Descriptor {
+    int fd = -1;
+    ~Descriptor() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+}  // namespace
+
+FormFileDocument parse(std::string_view text, std::string_view file_name) {
+    if (text.size() > MaxBytes)
+        throw HostError(err::InvalidPropertyValue,
+                        std::string(file_name) + ": a form file is at most " +
+                            std::to_string(MaxBytes >> 20) + " MiB, this one has " +
+                            std::to_string(text.size()) + " bytes");
+    check_nesting(text, file_name);
+    json doc;
+    try {
+        doc = json::parse(text);
+    } catch (const json::parse_error& e) {
+        // `byte` counts the characters read, the faulty one included.
+        const std::size_t at = e.byte > 0 ? std::size_t(e.byte - 1) : 0;
+        std::string what = e.what();
+        if (const auto p = what.find("syntax error"); p != std::string::npos) what = what.substr(p);
+        throw HostError(err::InvalidPropertyValue,
+                        place_of(text, at, file_name) + ": not JSON: " + what);
+    } catch (const json::exception& e) {
+        throw HostError(err::InvalidPropertyValue,
+                        std::string(file_name) + ": not JSON: " + e.what());
+    }
+    return Reader(text, file_name).document(doc);
+}
+
+std::string text(const FormFileDocument& doc) {
+    json form = json::object();
+    form["name"] = doc.name;
+    form["caption"] = doc.caption;
+    form["left"] = doc.left;
+    form["top"] = doc.top;
+    form["width"] = doc.width;
+    form["height"] = doc.height;
+    form["border"] = doc.borderless ? "none" : "fixed";
+    form["scale"] = doc.scale == ScaleMode::Pixels ? "pixels" : "twips";
+    json controls = json::array();
+    for (const FormFileControl& c : doc.controls) {
+        json j = json::object();
+        if (c.progid.empty())
+            j["kind"] = std::string(element_kind_name(c.kind));
+        else
+            j["progid"] = c.progid;
+        j["name"] = c.name;
+        j["left"] = c.at.left;
+        j["top"] = c.at.top;
+        j["width"] = c.at.width;
+        j["height"] = c.at.height;
+        if (!c.at.tag.empty()) j["tag"] = c.at.tag;
+        if (!c.settings.empty()) {
+            json s = json::object();
+            for (const auto& setting : c.settings)
+                s[setting.name] =
+                    json_value(setting.value, "the setting '" + setting.name + "' of " + c.name);
+            j["settings"] = std::move(s);
+        }
+        if (c.stored) {
+            json bag = json::object();
+            for (const auto& [key, value] : c.bag.entries())
+                bag[key] = json_value(value, "the bag value '" + key + "' of " + c.name);
+            j["bag"] = std::move(bag);
+        }
+        controls.push_back(std::move(j));
+    }
+    json out = json::object();
+    out["form"] = std::move(form);
+    out["controls"] = std::move(controls);
+    return out.dump(2) + "\n";
+}
+
+std::shared_ptr<HostForm> build(const FormFileDocument& doc, const BeforePlace& before) {
+    auto form = std::make_shared<HostForm>(doc.name);
+    form->client().set_scale_mode(doc.scale);
+    form->set_left(doc.left);
+    form->set_top(doc.top);
+    form->set_width(doc.width);
+    form->set_height(doc.height);
+    form->set_caption(doc.caption);
+    form->set_borderless(doc.borderless);
+    // Errors keep their number and say where in the file they come from.
+    const auto at = [](const std::string& where, auto&& step) {
+        try {
+            step();
+        } catch (const HostError& e) {
+            throw HostError(e.number(), where + ": " + e.description());
+        }
+    };
+    for (const FormFileControl& c : doc.controls) {
+        Element* placed = nullptr;
+        at(c.where, [&] {
+            if (c.progid.empty()) {
+                placed = &form->add_element(c.kind, c.name, c.at);
+                return;
+            }
+            const ObjectRef object = create_object(c.progid);
+            if (before) before(object, c.name);
+            // The bag is the control's to read, not the document's to change.
+            PropertyBag bag = c.bag;
+            placed = &form->add_control(object, c.progid, c.name, c.at, c.stored ? &bag : nullptr);
+        });
+        HostForm::Settings& kept = form->file_settings(*placed);
+        for (const FormFileSetting& s : c.settings) {
+            at(s.where, [&] { placed->let(s.name, s.value); });
+            kept.emplace_back(s.name, s.value);
+        }
+    }
+    return form;
+}
+
+FormFileDocument capture(HostForm& form) {
+    FormFileDocument doc;
+    doc.name = form.name();
+    doc.caption = form.caption();
+    doc.left = form.left();
+    doc.top = form.top();
+    doc.width = form.width();
+    doc.height = form.height();
+    doc.borderless = form.borderless();
+    doc.scale = form.client().scale_mode();
+    for (Element* e : form.controls()) {
+        FormFileControl c;
+        c.name = e->display_name();
+        c.kind = e->kind();
+        c.at = Placement{e->left(), e->top(), e->width(), e->height(), e->tag()};
+        if (e->kind() == ElementKind::Control) {
+            c.progid = e->progid();
+            c.stored = dynamic_cast<UserControl*>(e->object().get()) != nullptr;
+            if (c.stored) form.save_control(*e, c.bag);
+        }
+        for (const auto& [name, loaded] : form.file_settings(*e)) {
+            Variant now = loaded;
+            try {
+                Variant read = e->get(name);
+                if (read.type() != VarType::Object && read.type() != VarType::Picture)
+                    now = std::move(read);
+            } catch (const HostError&) {
+                // A write-only property: what the file said is all there is to know.
+            }
+            c.settings.push_back({name, std::move(now), {}});
+        }
+        doc.controls.push_back(std::move(c));
+    }
+    return doc;
+}
+
+std::shared_ptr<HostForm> load(const std::string& path, const BeforePlace& before) {
+    const std::string name = fs::path(path).filename().string();
+    Descriptor file;
+    // Non-blocking, so that a FIFO named as a form file is refused instead of waited on.
+    file.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (file.fd < 0) {
+        const int e = errno;
+        if (e == ENOENT)
+            throw HostError(err::FileNotFound, "File not found: '" + path + "'");
+        throw HostError(75, "Path/File access error: '" + path + "': " + error_text(e));
+    }
+    struct stat st {};
+    if (::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode))
+        throw HostError(75, "Path/File access error: '" + path + "' is not a regular file");
+    if (std::uint64_t(st.st_size) > MaxBytes)
+        throw HostError(err::InvalidPropertyValue,
+                        name + ": a form file is at most " + std::to_string(MaxBytes >> 20) +
+                            " MiB, this one has " + std::to_string(st.st_size) + " bytes");
+    std::string text;
+    text.resize(std::size_t(st.st_size));
+    std::size_t got = 0;
+    for (;;) {
+        // One byte more than the size told, so that a file that grew is not read in part.
+        if (got == text.size()) {
+            if (text.size() > MaxBytes)
+                throw HostError(err::InvalidPropertyValue,
+                                name + ": a form file is at most " +
+                                    std::to_string(MaxBytes >> 20) + " MiB");
+            text.resize(text.size() + 4096);
+        }
+        const ssize_t n = ::read(file.fd, text.data() + got, text.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0)
+            throw HostError(75, "Path/File access error: '" + path + "': " + error_text(errno));
+        if (n == 0) break;
+        got += std::size_t(n);
+    }
+    text.resize(got);
+    return build(parse(text, name), before);
+}
+
+void replace_file(const std::string& path, std::string_view text) {
+    const fs::path target(path);
+    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    const auto fail = [&](const std::string& what, int e) {
+        throw HostError(75, "Path/File access error: cannot save '" + path + "': " + what + ": " +
+                                error_text(e));
+    };
+    std::string tmp = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+    Descriptor out;
+    out.fd = ::mkstemp(tmp.data());
+    if (out.fd < 0) fail("no new file in '" + folder.string() + "'", errno);
+    struct Remove {
+        const std::string& path;
+        bool keep = false;
+        ~Remove() {
+            if (!keep) ::unlink(path.c_str());
+        }
+    } remove{tmp};
+    // The new file takes the old one's permissions, or those of a file made as usual.
+    struct stat st {};
+    mode_t mode;
+    if (::stat(path.c_str(), &st) == 0) {
+        mode = st.st_mode & 07777;
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    ::fchmod(out.fd, mode);
+    for (std::size_t done = 0; done < text.size();) {
+        const ssize_t n = ::write(out.fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) fail("writing the new file", errno);
+        done += std::size_t(n);
+    }
+    if (::fsync(out.fd) != 0) fail("writing the new file", errno);
+    const int fd = out.fd;
+    out.fd = -1;
+    if (::close(fd) != 0) fail("writing the new file", errno);
+    if (::rename(tmp.c_str(), path.c_str()) != 0) fail("replacing the old file", errno);
+    remove.keep = true;
+}
+
+void save(HostForm& form, const std::string& path) {
+    // The whole text first: a control that fails to write its properties, or a value that a
+    // form file cannot hold, leaves the old file untouched.
+    replace_file(path, text(capture(form)));
+}
+
+}  // namespace lustrin::form_file

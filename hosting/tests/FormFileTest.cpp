@@ -1,0 +1,335 @@
+// Form files: what loading creates and in which order the controls hear it, what saving writes,
+// the faults that are refused with their place in the file, and saves that fail without losing
+// the old file.
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "FakeServices.h"
+#include "hosting/Dispatch.h"
+#include "hosting/FormFile.h"
+#include "hosting/HostError.h"
+#include "hosting/Picture.h"
+#include "hosting/Registry.h"
+#include "hosting/UserControl.h"
+#include "hosting/tests/TestSupport.h"
+
+namespace lustrin {
+namespace {
+
+namespace fs = std::filesystem;
+using test::thrown_error;
+
+// Every call the host makes, in one list shared by all instances.
+std::vector<std::string>& journal() {
+    static std::vector<std::string> j;
+    return j;
+}
+
+// A control that persists one value ("Cuenta") and records its lifecycle.
+class Grabador : public UserControl {
+public:
+    static const Dispatch<Grabador>& table() {
+        static const Dispatch<Grabador> t =
+            Dispatch<Grabador>("_Grabador", "__Grabador")
+                .property<&Grabador::Cuenta, &Grabador::set_Cuenta>("Cuenta", 1)
+                .property_fn<std::string>(
+                    "Nota", 2, [](Grabador& g) { return g.nota; },
+                    [](Grabador& g, std::string v) {
+                        journal().push_back("let Nota=" + v);
+                        g.nota = std::move(v);
+                    })
+                .property_fn<PictureRef>(
+                    "Dibujo", 3, [](Grabador& g) { return g.dibujo; },
+                    [](Grabador& g, PictureRef p) { g.dibujo = std::move(p); });
+        return t;
+    }
+    const TypeInfo& type_info() const override { return table().type_info(); }
+    Variant invoke(DispId id, Call call, std::span<Variant> args) override {
+        return table().invoke(*this, id, call, args);
+    }
+    using Object::invoke;
+
+    std::int32_t Cuenta() const { return cuenta; }
+    void set_Cuenta(std::int32_t v) {
+        journal().push_back("let Cuenta=" + std::to_string(v));
+        cuenta = v;
+    }
+
+    void on_initialize() override { journal().push_back("Initialize"); }
+    void on_read_properties(PropertyBag& bag) override {
+        cuenta = bag.read("Cuenta", Variant(std::int32_t(7))).to_long();
+        journal().push_back("ReadProperties Cuenta=" + std::to_string(cuenta));
+    }
+    void on_write_properties(PropertyBag& bag) override {
+        bag.write("Cuenta", Variant(cuenta), Variant(std::int32_t(7)));
+        if (dibujo) bag.write("Dibujo", Variant(dibujo));
+    }
+    void on_resize() override { journal().push_back("Resize"); }
+    void on_show() override { journal().push_back("Show"); }
+
+    std::int32_t cuenta = 0;
+    std::string nota;
+    PictureRef dibujo;
+};
+
+class FormFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        register_builtin_class("Prueba.Grabador", [] { return std::make_shared<Grabador>(); });
+        journal().clear();
+        folder = fs::temp_directory_path() /
+                 ("lustrin-formfile-" + std::to_string(::getpid()) + "-" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+    }
+    void TearDown() override {
+        fs::permissions(folder, fs::perms::owner_all, fs::perm_options::add);
+        fs::remove_all(folder);
+    }
+
+    std::string write(const std::string& name, const std::string& text) {
+        const fs::path p = folder / name;
+        std::ofstream(p) << text;
+        return p.string();
+    }
+    static std::string read(const std::string& path) {
+        std::ifstream in(path);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    std::vector<std::string> files() const {
+        std::vector<std::string> out;
+        for (const auto& entry : fs::directory_iterator(folder))
+            out.push_back(entry.path().filename().string());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+
+    test::FakeServices services;
+    ScopedServices installed{services};
+    fs::path folder;
+};
+
+const char* const kForm = R"({
+  "form": { "name": "Pedidos", "caption": "Pedidos de hoy", "left": 300, "top": 150,
+            "width": 6000, "height": 4000, "border": "none", "scale": "twips" },
+  "controls": [
+    { "progid": "Prueba.Grabador", "name": "guardado", "left": 120, "top": 240,
+      "width": 1500, "height": 600, "tag": "2", "settings": { "Nota": "hola" },
+      "bag": { "Cuenta": 42 } },
+    { "progid": "prueba.grabador", "name": "nuevo", "left": 0, "top": 0,
+      "width": 900, "height": 300 },
+    { "kind": "TextBox", "name": "txtNombre", "left": 120, "top": 1200, "width": 2000,
+      "height": 300, "settings": { "Text": "Ana", "Enabled": false } }
+  ]
+})";
+
+TEST_F(FormFiles, LoadingPlacesEachControlWithItsLifecycleThenItsSettings) {
+    const auto form = form_file::load(write("pedidos.json", kForm));
+    // A stored instance reads its bag between Initialize and Resize; a new one does not.
+    EXPECT_EQ(journal(), (std::vector<std::string>{"Initialize", "ReadProperties Cuenta=42",
+                                                   "Resize", "Show", "let Nota=hola",
+                                                   "Initialize", "Resize", "Show"}));
+    EXPECT_EQ(form->name(), "Pedidos");
+    EXPECT_EQ(form->caption(), "Pedidos de hoy");
+    EXPECT_TRUE(form->borderless());
+    EXPECT_EQ(form->left(), 300);
+    EXPECT_EQ(form->top(), 150);
+    EXPECT_EQ(form->width(), 6000);
+    EXPECT_EQ(form->height(), 4000);
+    ASSERT_EQ(form->controls().size(), 3u);
+
+    Element& stored = *form->controls()[0];
+    EXPECT_EQ(stored.progid(), "Prueba.Grabador");
+    EXPECT_EQ(stored.tag(), "2");
+    EXPECT_EQ(stored.left(), 120);
+    EXPECT_EQ(stored.height(), 600);
+    EXPECT_EQ(stored.get("Cuenta"), Variant(std::int32_t(42)));
+    EXPECT_EQ(form->controls()[1]->get("Cuenta"), Variant(std::int32_t(0)));
+
+    Element& text = *form->controls()[2];
+    EXPECT_EQ(text.kind(), ElementKind::TextBox);
+    EXPECT_EQ(text.get("Text"), Variant("Ana"));
+    EXPECT_FALSE(text.enabled());
+    EXPECT_EQ(text.width(), 2000);
+}
+
+TEST_F(FormFiles, SavingWritesBagsAndSettingsAsTheyAreNowAndReloadsTheSame) {
+    const std::string path = write("pedidos.json", kForm);
+    auto form = form_file::load(path);
+    form->controls()[0]->let("Cuenta", Variant(std::int32_t(5)));
+    form->controls()[0]->let("Nota", Variant("adiós"));
+    form->controls()[2]->let("Text", Variant("Bea"));
+    form->controls()[2]->move(60, 60, 2400, 315);
+    form->set_caption("Pedidos de mañana");
+    form_file::save(*form, path);
+
+    const auto doc = form_file::parse(read(path), "pedidos.json");
+    EXPECT_EQ(doc.caption, "Pedidos de mañana");
+    ASSERT_EQ(doc.controls.size(), 3u);
+    EXPECT_TRUE(doc.controls[0].stored);
+    EXPECT_EQ(doc.controls[0].bag.read("Cuenta", Variant()), Variant(std::int16_t(5)));
+    ASSERT_EQ(doc.controls[0].settings.size(), 1u);
+    EXPECT_EQ(doc.controls[0].settings[0].value, Variant("adiós"));
+    // A control placed new is a stored instance once saved; its bag holds only what differs
+    // from the defaults (0 is not 7).
+    EXPECT_TRUE(doc.controls[1].stored);
+    EXPECT_EQ(doc.controls[1].bag.read("Cuenta", Variant()), Variant(std::int16_t(0)));
+    EXPECT_EQ(doc.controls[2].kind, ElementKind::TextBox);
+    EXPECT_EQ(doc.controls[2].at.width, 2400);
+    EXPECT_EQ(doc.controls[2].settings[0].value, Variant("Bea"));
+
+    journal().clear();
+    auto again = form_file::load(path);
+    EXPECT_EQ(journal()[1], "ReadProperties Cuenta=5");
+    EXPECT_EQ(journal()[6], "ReadProperties Cuenta=0");
+    // Saving what was loaded gives the same text.
+    const std::string first = read(path);
+    form_file::save(*again, path);
+    EXPECT_EQ(read(path), first);
+    EXPECT_EQ(files(), std::vector<std::string>{"pedidos.json"});
+}
+
+TEST_F(FormFiles, RefusedDocumentsNameTheFileLineAndColumnAndStayAsTheyWere) {
+    struct Case {
+        const char* text;
+        int number;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"{ \"form\": { \"width\": 10,, } }", 380, "bad.json:1:25: not JSON: syntax error"},
+        {"{\n  \"form\": {\n    \"width\": \"ancho\"\n  }\n}", 380,
+         "bad.json:3:14: 'width' is \"ancho\", not a number of twips that is not negative"},
+        {"{ \"form\": { \"width\": -5 } }", 380, "bad.json:1:22: 'width' is -5"},
+        {"{ \"form\": { \"border\": \"thick\" } }", 380,
+         "bad.json:1:23: 'border' is \"thick\", not \"fixed\" or \"none\""},
+        {"{ \"controls\": {} }", 380, "bad.json:1:15: 'controls' is {}, not a list of controls"},
+        {"{ \"controls\": [ { \"kind\": \"Spinner\", \"name\": \"a\" } ] }", 380,
+         "bad.json:1:27: unknown kind 'Spinner'"},
+        {"{ \"controls\": [ { \"kind\": \"Label\" } ] }", 380,
+         "bad.json:1:17: a control has a \"name\""},
+        {"{ \"controls\": [ { \"kind\": \"Label\", \"name\": \"a\", \"tag\": 3 } ] }", 380,
+         "bad.json:1:56: 'tag' is 3, not a text"},
+        {"{ \"controls\": [ { \"kind\": \"Label\", \"name\": \"a\" },\n"
+         "                { \"kind\": \"Label\", \"name\": \"A\" } ] }",
+         380, "bad.json:2:44: a second control named 'A'"},
+        {"{ \"controls\": [ { \"kind\": \"Label\", \"name\": \"a\", \"bag\": {} } ] }", 380,
+         "bad.json:1:56: only a user control has a property bag"},
+        {"{ \"controls\": [ { \"progid\": \"Nadie.Registrado\", \"name\": \"a\" } ] }", 429,
+         "bad.json:1:29: Can't create object 'Nadie.Registrado'"},
+        {"{ \"controls\": [ { \"progid\": \"Prueba.Grabador\", \"name\": \"a\",\n"
+         "    \"settings\": { \"Cuenta\": \"muchos\" } } ] }",
+         13, "bad.json:2:29: Type mismatch"},
+        {"{ \"controls\": [ { \"kind\": \"Label\", \"name\": \"a\", \"settings\": { \"Nada\": 1 } } ] }",
+         438, "bad.json:1:71: Object doesn't support this property or method"},
+        {"{ \"form\": { \"widht\": 10 } }", 380, "bad.json:1:22: unknown key 'widht'"},
+        {"[1, 2]", 380, "bad.json:1:1: 'the document' is [1,2], not an object"},
+        {"", 380, "bad.json:1:1: not JSON: syntax error"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::string path = write("bad.json", c.text);
+        const HostError e = thrown_error([&] { form_file::load(path); });
+        EXPECT_EQ(e.number(), c.number);
+        EXPECT_EQ(e.description().rfind(c.message, 0), 0u) << e.description();
+        EXPECT_EQ(read(path), c.text);
+    }
+}
+
+TEST_F(FormFiles, SizeAndNestingLimitsAreRefusedBeforeParsing) {
+    std::string deep;
+    for (int i = 0; i < form_file::MaxNesting; ++i) deep += "[";
+    // One level under the limit parses as far as the type check; one over does not.
+    const HostError at_limit =
+        thrown_error([&] { form_file::parse("{\"controls\":" + deep.substr(1), "deep.json"); });
+    EXPECT_EQ(at_limit.description().find("nested"), std::string::npos);
+    const HostError over = thrown_error([&] {
+        form_file::parse("{\"controls\":" + deep + "\"[[[[\"", "deep.json");
+    });
+    EXPECT_EQ(over.number(), 380);
+    EXPECT_EQ(over.description(), "deep.json:1:" + std::to_string(13 + form_file::MaxNesting - 1) +
+                                      ": objects and lists are nested deeper than 64 levels");
+
+    std::string big(form_file::MaxBytes + 1, ' ');
+    const std::string path = write("big.json", big);
+    const HostError large = thrown_error([&] { form_file::load(path); });
+    EXPECT_EQ(large.number(), 380);
+    EXPECT_NE(large.description().find("at most 16 MiB"), std::string::npos);
+}
+
+TEST_F(FormFiles, FilesThatCannotBeReadAreRefusedWithTheirNumbers) {
+    EXPECT_EQ(thrown_error([&] { form_file::load((folder / "none.json").string()); }).number(),
+              err::FileNotFound);
+    EXPECT_EQ(thrown_error([&] { form_file::load(folder.string()); }).number(), 75);
+    const std::string fifo = (folder / "fifo.json").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // Refused at once, not waited on.
+    EXPECT_EQ(thrown_error([&] { form_file::load(fifo); }).number(), 75);
+}
+
+TEST_F(FormFiles, AFailedWriteKeepsTheOldFileWholeAndLeavesNoNewFile) {
+    const std::string path = write("pedidos.json", kForm);
+    auto form = form_file::load(path);
+    form->controls()[0]->let("Nota", Variant(std::string(4000, 'x')));
+    // Writes past the limit fail with EFBIG, for root too.
+    struct rlimit old {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto old_handler = ::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = 1024;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const HostError e = thrown_error([&] { form_file::save(*form, path); });
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    ::signal(SIGXFSZ, old_handler);
+    EXPECT_EQ(e.number(), 75);
+    EXPECT_NE(e.description().find("cannot save '" + path + "': writing the new file"),
+              std::string::npos)
+        << e.description();
+    EXPECT_EQ(read(path), kForm);
+    EXPECT_EQ(files(), std::vector<std::string>{"pedidos.json"});
+
+    // A value that a form file cannot hold fails before anything is written.
+    form->controls()[0]->set("Dibujo", Variant(PictureRef(std::make_shared<Picture>(1, 1, 0xFF000000u))));
+    const HostError picture = thrown_error([&] { form_file::save(*form, path); });
+    EXPECT_EQ(picture.number(), err::TypeMismatch);
+    EXPECT_EQ(read(path), kForm);
+    EXPECT_EQ(files(), std::vector<std::string>{"pedidos.json"});
+}
+
+TEST_F(FormFiles, ASaveWhereNoFileCanBeMadeReportsItAndKeepsTheOldFile) {
+    // A parent that is a regular file refuses a new file to anyone, root included.
+    const std::string not_a_folder = write("plain", "x");
+    auto form = form_file::load(write("pedidos.json", kForm));
+    const HostError e = thrown_error([&] { form_file::save(*form, not_a_folder + "/f.json"); });
+    EXPECT_EQ(e.number(), 75);
+    EXPECT_NE(e.description().find("Not a directory"), std::string::npos) << e.description();
+
+    const fs::path locked = folder / "locked";
+    fs::create_directories(locked);
+    const std::string path = (locked / "pedidos.json").string();
+    std::ofstream(path) << kForm;
+    fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
+    if (::access(locked.c_str(), W_OK) == 0)
+        GTEST_SKIP() << "this user writes into read-only folders (root): the failed write "
+                        "above and the test before cover the old file's keeping";
+    const HostError ro = thrown_error([&] { form_file::save(*form, path); });
+    EXPECT_EQ(ro.number(), 75);
+    EXPECT_NE(ro.description().find("Permission denied"), std::string::npos);
+    EXPECT_EQ(read(path), kForm);
+}
+
+}  // namespace
+}  // namespace lustrin
