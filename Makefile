@@ -4,7 +4,7 @@ BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: run test bench deps configure build clean
+.PHONY: run test bench fuzz deps configure build clean
 
 deps:
 	@bash scripts/install-deps
@@ -24,6 +24,10 @@ test: build
 
 bench: build
 	@bash scripts/with-env $(BUILD) bash scripts/bench $(BUILD)
+
+# libFuzzer targets built with clang in build-fuzz/, each run for FUZZ_SECONDS (default 60).
+fuzz: deps
+	@bash scripts/fuzz
 
 clean:
 	@rm -rf $(BUILD)
