@@ -422,7 +422,29 @@ ElementObserver* Element::observer_of_tree() {
 }
 
 void Element::changed(bool before) {
+    if (m_parent) {
+        Element* root = m_parent;
+        while (root->m_parent) root = root->m_parent;
+        if (root->m_links && root->m_links->held) {
+            root->m_links->held_changed = true;
+            return;
+        }
+    }
     if (ElementObserver* o = observer_of_tree()) o->element_changed(*this, before);
+}
+
+Element::HeldChanges::HeldChanges(Element& root)
+    : m_root(std::static_pointer_cast<Element>(root.shared_from_this())) {
+    assert(!root.parent() && "changes are held on a root");
+    ++m_root->links().held;
+}
+
+Element::HeldChanges::~HeldChanges() {
+    Links& links = m_root->links();
+    if (--links.held == 0 && links.held_changed) {
+        links.held_changed = false;
+        m_root->changed();
+    }
 }
 
 // Late binding. Members of every kind share one table; the names are those that hosts use.

@@ -177,6 +177,14 @@ public:
     std::int32_t value() const { return m_rare ? m_rare->value : 0; }
     void set_value(std::int32_t v);
 
+    // Surfaces: persistent drawing (a drawn background survives repaints; this painter redraws
+    // everything from the model, so it always does) and key preview (the control hears the keys
+    // of its elements before they do).
+    bool auto_redraw() const { return m_auto_redraw; }
+    void set_auto_redraw(bool b) { m_auto_redraw = b; }
+    bool key_preview() const { return m_key_preview; }
+    void set_key_preview(bool b) { m_key_preview = b; }
+
     // Constituent controls: the object placed here and its class.
     const ObjectRef& object() const;
     void set_object(ObjectRef o, std::string progid);
@@ -206,6 +214,22 @@ public:
     // Changes of place, size or look are told to the root's observer.
     void changed(bool before = false);
 
+    // Holds back the change notices of everything inside the root `root` (a control's surface)
+    // while it lives, and then tells one change of the root, if anything inside it changed: a
+    // routine that moves a dozen pieces repaints once. The root's own changes are told as they
+    // happen. Children are drawn clipped to their container, so the root's box covers their old
+    // places and their new ones.
+    class HeldChanges {
+    public:
+        explicit HeldChanges(Element& root);
+        ~HeldChanges();
+        HeldChanges(const HeldChanges&) = delete;
+        HeldChanges& operator=(const HeldChanges&) = delete;
+
+    private:
+        std::shared_ptr<Element> m_root;
+    };
+
 private:
     // The observer of the outermost tree: through the extender that holds a control's surface.
     ElementObserver* observer_of_tree();
@@ -215,6 +239,8 @@ private:
         ElementObserver* observer = nullptr;
         ElementEventSink* event_sink = nullptr;
         Element* host = nullptr;
+        std::uint16_t held = 0;     // HeldChanges alive on the root
+        bool held_changed = false;  // something inside changed while held
     };
     // What few elements set.
     struct Rare {
@@ -257,6 +283,8 @@ private:
     bool m_word_wrap : 1 = false;
     bool m_loaded_at_run_time : 1 = false;
     bool m_lasting_name : 1 = false;
+    bool m_auto_redraw : 1 = false;
+    bool m_key_preview : 1 = false;
 };
 
 }  // namespace lustrin

@@ -196,10 +196,11 @@ Element& HostForm::add_control(ObjectRef object, std::string progid, const std::
     m_by_name.emplace(key, &e);
     if (uc) {
         try {
-            uc->adopt_size(e);
+            // Initialize runs at the control's designed size; then the host gives it the
+            // placed size, whose first Resize goes out whatever the size; then Show.
             uc->on_initialize();
             if (bag) uc->on_read_properties(*bag);
-            // The first Resize goes out whatever the size, then Show.
+            uc->adopt_size(e);
             uc->on_resize();
             uc->on_show();
         } catch (...) {

@@ -195,6 +195,10 @@ public:
         if (has("enabled")) n.add(&Element::set_enabled, boolean(j["enabled"], "enabled"));
         if (has("tooltip")) n.add(&Element::set_tooltip, text(j["tooltip"], "tooltip"));
         if (has("tag")) n.add(&Element::set_tag, text(j["tag"], "tag"));
+        if (has("auto_redraw"))
+            n.add(&Element::set_auto_redraw, boolean(j["auto_redraw"], "auto_redraw"));
+        if (has("key_preview"))
+            n.add(&Element::set_key_preview, boolean(j["key_preview"], "key_preview"));
         if (has("font")) n.add(&Element::set_font, font(j["font"]));
         // Place and size come before the picture, so that a stretched image keeps its box and
         // one that does not takes its picture's size. What is not given stays as it is.

@@ -12,7 +12,16 @@ namespace lustrin {
 
 UserControl::UserControl()
     : m_surface(std::make_shared<Element>(ElementKind::Surface, "UserControl")) {
-    m_surface->set_event_sink(this);
+    m_surface->set_event_sink(&m_events);
+}
+
+void UserControl::SurfaceEvents::element_event(Element& element, std::string_view event,
+                                               std::span<Variant> args) {
+    if (m_owner.surface().key_preview() && &element != &m_owner.surface() &&
+        (equals_ignore_case(event, "KeyDown") || equals_ignore_case(event, "KeyUp") ||
+         equals_ignore_case(event, "KeyPress")))
+        m_owner.deliver(event, args);
+    m_owner.element_event(element, event, args);
 }
 
 UserControl::~UserControl() {
@@ -135,8 +144,8 @@ void host_constituent(Element& extender, ObjectRef object, std::string progid) {
     extender.set_object(std::move(object), std::move(progid));
     if (!uc) return;
     uc->surface().set_host(&extender);
-    uc->adopt_size(extender);
     uc->on_initialize();
+    uc->adopt_size(extender);
     uc->on_resize();
     uc->on_show();
 }

@@ -99,15 +99,28 @@ protected:
     ObjectRef parent_form() const { return m_site ? m_site->parent_form() : nullptr; }
 
 private:
+    // The sink of the surface's tree: with key preview on, a key event of an element reaches the
+    // control's own key handler first, then, as every event does, element_event.
+    class SurfaceEvents : public ElementEventSink {
+    public:
+        explicit SurfaceEvents(UserControl& owner) : m_owner(owner) {}
+        void element_event(Element& element, std::string_view event,
+                           std::span<Variant> args) override;
+
+    private:
+        UserControl& m_owner;
+    };
+
     std::shared_ptr<Element> m_surface;
+    SurfaceEvents m_events{*this};
     ControlSite* m_site = nullptr;
     float m_width_twips = 0;
     float m_height_twips = 0;
 };
 
 // Puts `object` inside the constituent element `extender` of another tree (a control's layout, an
-// element array). A user control is linked to the element, takes its size, and receives
-// Initialize, Resize and Show.
+// element array). A user control is linked to the element and receives Initialize at its
+// designed size, then takes the element's size with the first Resize, then Show.
 void host_constituent(Element& extender, ObjectRef object, std::string progid);
 
 }  // namespace lustrin

@@ -1,0 +1,512 @@
+#include "window_frame/formulario.h"
+
+#include <algorithm>
+
+#include "hosting/Dispatch.h"
+#include "hosting/HostError.h"
+#include "hosting/PictureClip.h"
+#include "hosting/Services.h"
+#include "hosting/Text.h"
+#include "window_frame/VentanasGlaucia.h"
+
+namespace lustrin {
+
+namespace {
+
+constexpr const char* kCaption = "Zandor Fellamir - Vantanitas Glaucia";
+
+Dispatch<formulario> make_table() {
+    using F = formulario;
+    return Dispatch<formulario>("_formulario", "__formulario")
+        .field<&F::PadreHwnd>("PadreHwnd", F::kPadreHwnd)
+        .field<&F::PadreHdc>("PadreHdc", F::kPadreHdc)
+        .field<&F::Ancho2>("Ancho2", F::kAncho2)
+        .field<&F::SevelaPeliRemote>("SevelaPeliRemote", F::kSevelaPeliRemote)
+        .property<&F::Movie, &F::set_Movie>("Movie", F::kMovie)
+        .property<&F::Peliremote, &F::set_Peliremote>("Peliremote", F::kPeliremote)
+        .property<&F::Pelilocal, &F::set_Pelilocal>("Pelilocal", F::kPelilocal)
+        .method<&F::VerPeliRemote>("VerPeliRemote", F::kVerPeliRemote)
+        .property<&F::VerPeli, &F::set_VerPeli>("VerPeli", F::kVerPeli)
+        .property<&F::Titulo, &F::set_Titulo>("Titulo", F::kTitulo)
+        .property_let<&F::set_Dibujoactivo>("Dibujoactivo", F::kDibujoactivo)
+        .property_let<&F::set_alto2>("alto2", F::kAlto2)
+        .property_let<&F::set_DibujoNoActivo>("DibujoNoActivo", F::kDibujoNoActivo)
+        .method<&F::MueveFormulario>("MueveFormulario", F::kMueveFormulario, {"hwnd"})
+        .method<&F::Refresh>("Refresh", F::kRefresh)
+        .method<&F::Activa>("Activa", F::kActiva, {"Valor"})
+        .property_let<&F::set_Picture>("Picture", F::kPicture)
+        .method<&F::PonerAltura2>("PonerAltura2", F::kPonerAltura2)
+        .method<&F::PonerAltura1>("PonerAltura1", F::kPonerAltura1)
+        .method<&F::UserControl_Resize>("UserControl_Resize", F::kUserControlResize)
+        .property<&F::BotonCerrar, &F::set_BotonCerrar>("BotonCerrar", F::kBotonCerrar)
+        .method<&F::Rewind>("Rewind", F::kRewind, {"Play"})
+        .property<&F::Looping, &F::set_Looping>("Looping", F::kLooping)
+        .property<&F::BasedatosVisible, &F::set_BasedatosVisible>("BasedatosVisible",
+                                                                  F::kBasedatosVisible)
+        .property_let<&F::set_ColordeFondo>("ColordeFondo", F::kColordeFondo)
+        .event("Click", F::kEvClick)
+        .event("MouseDown", F::kEvMouseDown)
+        .event("MouseUp", F::kEvMouseUp)
+        .event("MouseMove", F::kEvMouseMove)
+        .event("QuieroMoverFormulario", F::kEvQuieroMoverFormulario)
+        .event("QuieroCambiarteTamano", F::kEvQuieroCambiarteTamano,
+               {ParamInfo{"alto", VarType::Long, true}, ParamInfo{"Ancho", VarType::Long, true}})
+        .event("BotonCerrarclick", F::kEvBotonCerrarclick)
+        .event("Tamano", F::kEvTamano, {ParamInfo{"Altura2", VarType::Boolean, true}})
+        .event("Minimizate", F::kEvMinimizate)
+        .event("NoseVelaPeliRemote", F::kEvNoseVelaPeliRemote,
+               {ParamInfo{"Peliremote", VarType::String, true}});
+}
+
+// Built when the library loads, before any object of the class can exist.
+const Dispatch<formulario> the_table = make_table();
+
+// The picture strips are reached late-bound, by DISPID, as any host reaches them.
+void put(Object& strip, DispId id, std::int16_t value) {
+    Variant v(value);
+    strip.invoke(id, Call::Let, std::span<Variant>(&v, 1));
+}
+std::int16_t read(Object& strip, DispId id) {
+    return strip.invoke(id, Call::Get, {}).to_integer();
+}
+PictureRef cut(Object& strip, std::int16_t x, std::int16_t y, std::int16_t w, std::int16_t h) {
+    put(strip, PictureClip::kClipX, x);
+    put(strip, PictureClip::kClipY, y);
+    put(strip, PictureClip::kClipWidth, w);
+    put(strip, PictureClip::kClipHeight, h);
+    return strip.invoke(PictureClip::kClip, Call::Get, {}).to_picture();
+}
+PictureRef strip_picture(Object& strip) {
+    return strip.invoke(PictureClip::kPicture, Call::Get, {}).to_picture();
+}
+void set_strip_picture(Object& strip, PictureRef p) {
+    Variant v(std::move(p));
+    strip.invoke(PictureClip::kPicture, Call::Set, std::span<Variant>(&v, 1));
+}
+
+// Sizes that the runtime keeps as Single, remembered as whole twips (ties to even).
+std::int32_t whole_twips(float v) {
+    return round_to_long(double(v));
+}
+
+void message(const std::string& text, MsgBoxIcon icon = MsgBoxIcon::Critical,
+             std::string_view caption = kCaption) {
+    services().message_box(text, icon, caption);
+}
+
+}  // namespace
+
+formulario::formulario() : m_parts(load_parts()) {}
+
+formulario::Parts formulario::load_parts() {
+    load_layout(glaucia::ResourceId, glaucia::FormularioLayout);
+    return Parts{child_object("recorte"),
+                 child_object("RecorteActivo"),
+                 child_object("RecorteNoActivo"),
+                 child_object("Botones"),
+                 child_object("Opciones(0)"),
+                 child("Esquina1"),
+                 child("InicioBarra"),
+                 child("Superior"),
+                 child("Finalmenu"),
+                 child("Cerrar"),
+                 child("Esquina2"),
+                 child("izquierda"),
+                 child("derecha"),
+                 child("Esquina3"),
+                 child("Inferior"),
+                 child("Tamano"),
+                 child("Esquina4"),
+                 child("Grande"),
+                 child("Pequeno"),
+                 child("TamanoFantasma"),
+                 child("Pequenoon"),
+                 child("GrandeOn"),
+                 {&child("Label1(0)"), &child("Label1(1)"), &child("Label1(2)")},
+                 {&child("Basedatos(0)"), &child("Basedatos(1)"), &child("Basedatos(2)"),
+                  &child("Basedatos(3)")},
+                 child("peli")};
+}
+
+const TypeInfo& formulario::static_type_info() {
+    return the_table.type_info();
+}
+
+Variant formulario::invoke(DispId id, Call call, std::span<Variant> args) {
+    return the_table.invoke(*this, id, call, args);
+}
+
+ObjectRef formulario::parent() const {
+    ObjectRef form = parent_form();
+    if (!form) throw HostError(err::ObjectRequired, "Object required: the frame has no form");
+    return form;
+}
+
+// Cuts the eight frame pieces from the strip in use and the four record buttons, and hides the
+// record buttons. A failure stops the cutting where it is; pieces already cut keep their pictures.
+void formulario::Ponergraficos() {
+    Parts& p = m_parts;
+    try {
+        Element::HeldChanges held(surface());
+        struct Cell {
+            Element& element;
+            std::int16_t x, y, w, h;
+        };
+        const Cell cells[] = {
+            {p.esquina1, 0, 0, 10, 21},   {p.superior, 10, 0, 9, 21},   {p.esquina2, 19, 0, 11, 21},
+            {p.izquierda, 0, 23, 10, 15}, {p.derecha, 20, 21, 10, 18},  {p.esquina3, 0, 39, 10, 11},
+            {p.inferior, 10, 39, 9, 11},  {p.esquina4, 20, 39, 10, 11},
+        };
+        for (const Cell& c : cells) c.element.set_picture(cut(p.recorte, c.x, c.y, c.w, c.h));
+        for (std::int16_t i = 0; i < 4; ++i) {
+            p.basedatos[std::size_t(i)]->set_picture(
+                cut(p.opciones, std::int16_t(23 * i), 0, 23, 22));
+            p.basedatos[std::size_t(i)]->set_visible(false);
+        }
+    } catch (const HostError& e) {
+        message("Error al Dibujar ventana BarraLustrin, Procedimiento Private Ponergraficos: " +
+                e.description());
+    }
+}
+
+void formulario::on_initialize() {
+    try {
+        Ponergraficos();
+        m_parts.cerrar.zorder(0);
+        m_alto1 = whole_twips(height_twips());
+        for (Element* label : m_parts.label)
+            label->set_width(width_twips() - m_parts.derecha.width());
+        Ancho2 = 0;
+        set_alto2(0);
+        copy_title();
+        m_parts.peli.set_scale_mode(ScaleMode::Twips);
+    } catch (const HostError&) {
+        // Start-up ends silently at the failing step.
+    }
+}
+
+void formulario::on_resize() {
+    layout_pass();
+}
+
+void formulario::UserControl_Resize() {
+    layout_pass();
+}
+
+// Places the pieces that follow the width and the height. The comparisons are exact (the size as
+// a double against the remembered whole twips); the arithmetic is Single. A failure (a negative
+// panel size, for a frame narrower than 310 or lower than 630 twips) ends the pass silently and
+// leaves the remembered size as it was, so that the next pass lays out everything again.
+void formulario::layout_pass() {
+    Parts& p = m_parts;
+    try {
+        Element::HeldChanges held(surface());
+        const float w = width_twips(), h = height_twips();
+        if (double(w) != double(m_ultimo_ancho)) {
+            p.superior.set_width(w - p.derecha.width() + 15);
+            p.inferior.set_width(w);
+            p.derecha.set_left(w - p.derecha.width() - 8);
+            p.cerrar.set_left(w - p.esquina2.width() - p.cerrar.width() - 25);
+            p.tamano.set_left(w - p.esquina4.width() - p.tamano.width());
+            p.esquina4.set_left(w - p.esquina4.width() - 10);
+            p.esquina2.set_left(w - p.esquina2.width() - 10);
+            p.finalmenu.set_left(p.cerrar.left() - p.cerrar.width() + 110);
+        }
+        if (double(h) != double(m_ultimo_alto)) {
+            p.izquierda.set_height(h);
+            p.derecha.set_height(h);
+            p.esquina3.set_top(h - p.esquina3.height());
+            p.tamano.set_top(h - p.tamano.height());
+            p.esquina4.set_top(h - p.esquina4.height());
+            p.inferior.set_top(h - p.inferior.height());
+        }
+        p.peli.set_height(h - p.superior.height() - p.inferior.height());
+        p.peli.set_width(w - p.izquierda.width() - p.derecha.width() - 10);
+        m_ultimo_ancho = whole_twips(w);
+        m_ultimo_alto = whole_twips(h);
+    } catch (const HostError&) {
+    }
+}
+
+void formulario::Refresh() {
+    try {
+        Ponergraficos();
+    } catch (const HostError&) {
+        message("Zandor Fellamir - Ventanitas Glaucia : Error al refrescar la Ventana");
+    }
+}
+
+// Sizes the parent form to the frame and gives the close button its resting look. The first
+// three steps end the routine silently when they fail; each later one is skipped when it fails.
+void formulario::on_show() {
+    try {
+        ObjectRef form = parent();
+        PadreHwnd = form->get("hwnd").to_long();
+        PadreHdc = form->get("hdc").to_long();
+        form->let("Height", height_twips());
+        form->let("Width", width_twips());
+    } catch (const HostError&) {
+        return;
+    }
+    auto step = [](auto&& fn) {
+        try {
+            fn();
+        } catch (const HostError&) {
+        }
+    };
+    step([&] { m_parts.cerrar.zorder(0); });
+    step([&] { PintarBoton(m_parts.cerrar, 1); });
+    step([&] { m_alto1 = whole_twips(height_twips()); });
+}
+
+// Close-button state s (0 chosen, 1 at rest, 2 pressed) in `image`, sized to the cell. Both
+// sides are scaled by the vertical twips per pixel.
+void formulario::PintarBoton(Element& image, std::int16_t state) {
+    Object& strip = m_parts.botones;
+    const std::int32_t x = 19 * std::int32_t(state);
+    if (x < INT16_MIN || x > INT16_MAX) throw HostError(err::Overflow);
+    put(strip, PictureClip::kClipX, std::int16_t(x));
+    put(strip, PictureClip::kClipY, 0);
+    put(strip, PictureClip::kClipHeight, 23);
+    put(strip, PictureClip::kClipWidth, 19);
+    image.set_picture(strip.invoke(PictureClip::kClip, Call::Get, {}).to_picture());
+    const float tpp = services().twips_per_pixel_y();
+    image.set_height(float(read(strip, PictureClip::kClipHeight)) * tpp);
+    image.set_width(float(read(strip, PictureClip::kClipWidth)) * tpp);
+}
+
+void formulario::set_BotonCerrar(VBool v) {
+    if (!v) return;
+    try {
+        PintarBoton(m_parts.cerrar, 0);
+        m_boton_cerrar = v;
+    } catch (const HostError&) {
+    }
+}
+
+void formulario::MueveFormulario(std::int32_t) {
+    throw HostError(err::InvalidCall,
+                    "Invalid procedure call or argument: MueveFormulario is not available yet");
+}
+
+// The click and the double click of the close button: pressed look, the event, resting look,
+// then the parent form is unloaded. A failure before the unloading keeps the form loaded.
+void formulario::close_click(const char* what) {
+    try {
+        PintarBoton(m_parts.cerrar, 2);
+        raise_event(kEvBotonCerrarclick, {});
+        PintarBoton(m_parts.cerrar, 1);
+    } catch (const HostError& e) {
+        message(std::string(what) + e.description());
+        return;
+    }
+    try {
+        parent()->call("Unload");
+    } catch (const HostError&) {
+    }
+}
+
+void formulario::copy_title() {
+    for (Element* label : m_parts.label) label->set_caption(m_titulo);
+}
+
+void formulario::on_got_focus() {
+    copy_title();
+}
+
+void formulario::set_Titulo(std::string s) {
+    m_titulo = std::move(s);
+    try {
+        copy_title();
+    } catch (const HostError&) {
+        message("Zandor Fellamir - Ventanitas Glaucia : Error al Poner Título a la Ventana");
+    }
+}
+
+void formulario::Activa(VBool valor) {
+    Parts& p = m_parts;
+    try {
+        if (!valor) {
+            set_strip_picture(p.recorte, strip_picture(p.recorte_no_activo));
+            p.cerrar.set_visible(false);
+            p.tamano.set_visible(false);
+            p.inicio_barra.set_visible(false);
+            p.finalmenu.set_visible(false);
+        } else {
+            p.inicio_barra.set_visible(true);
+            p.tamano.set_visible(true);
+            p.finalmenu.set_visible(true);
+            set_strip_picture(p.recorte, strip_picture(p.recorte_activo));
+            p.cerrar.set_visible(bool(m_boton_cerrar));
+        }
+        Ponergraficos();
+    } catch (const HostError&) {
+        message("No se Encuetra el archivo " + m_ruta_no_activo, MsgBoxIcon::None);
+    }
+}
+
+void formulario::set_Dibujoactivo(std::string path) {
+    try {
+        PictureRef picture = services().load_picture(path);
+        set_strip_picture(m_parts.recorte_activo, std::move(picture));
+        set_strip_picture(m_parts.recorte, strip_picture(m_parts.recorte_activo));
+        Ponergraficos();
+    } catch (const HostError&) {
+        message("no se encuentra el archivo " + path, MsgBoxIcon::None);
+        return;
+    }
+    m_ruta_activo = std::move(path);
+}
+
+void formulario::set_DibujoNoActivo(std::string path) {
+    m_ruta_no_activo = path;
+    try {
+        set_strip_picture(m_parts.recorte_no_activo, services().load_picture(path));
+    } catch (const HostError&) {
+        message("Zandor Fellamir - Vantanitas Glaucia: error al buscar dibujo no activo");
+    }
+}
+
+// The frame's own background, shown where no element covers it. The message has no caption of
+// its own: the host puts the application's name.
+void formulario::set_Picture(std::string path) {
+    try {
+        surface().set_picture(services().load_picture(path));
+    } catch (const HostError& e) {
+        message("Error VentanasGlaucia : " + e.description(), MsgBoxIcon::None, "");
+    }
+}
+
+void formulario::set_toggle(Element& holder, const char* tooltip) {
+    m_parts.tamano.set_picture(holder.picture());
+    m_parts.tamano.set_tooltip(tooltip);
+}
+
+void formulario::set_alto2(std::int32_t v) {
+    Parts& p = m_parts;
+    try {
+        m_alto2 = v;
+        if (v == 0) {
+            p.tamano.set_picture(p.tamano_fantasma.picture());
+            p.tamano.set_enabled(false);
+        } else {
+            p.tamano.set_enabled(true);
+            if (v > m_alto1)
+                set_toggle(p.grande, "Muestra más Opciones");
+            else
+                set_toggle(p.pequeno, "Oculta Opciones");
+        }
+    } catch (const HostError&) {
+        message("Zandor Fellamir - Vantanitas Glaucia: Error al poner Altura 2 ",
+                MsgBoxIcon::Critical, "Zandor Fellamir - Vantanitas Glaucia:");
+    }
+}
+
+// The size toggle: raises Tamano, then moves the frame and its parent form to the other height,
+// keeping the form on the screen. No trap: a failure goes to the caller.
+void formulario::toggle_click() {
+    Parts& p = m_parts;
+    if (m_alto2 == 0) return;
+    ObjectRef form = parent();
+    const bool growing = m_alto2 > m_alto1;
+    if (double(height_twips()) == double(m_alto1)) {
+        Variant altura2[] = {Variant(True)};
+        raise_event(kEvTamano, altura2);
+        set_size_twips(width_twips(), float(m_alto2));
+        form->let("Height", m_alto2);
+        if (growing)
+            set_toggle(p.pequeno, "Oculta Opciones");
+        else
+            set_toggle(p.grande, "Muestra más Opciones");
+        const double top = form->get("Top").to_double();
+        if (top + double(height_twips()) > double(services().screen_height_twips()))
+            form->let("Top",
+                      double(services().screen_height_twips()) - (double(height_twips()) + 260));
+    } else {
+        Variant altura2[] = {Variant(False)};
+        raise_event(kEvTamano, altura2);
+        set_size_twips(width_twips(), float(m_alto1));
+        form->let("Height", m_alto1);
+        if (growing)
+            set_toggle(p.grande, "Muestra más Opciones");
+        else
+            set_toggle(p.pequeno, "Oculta Opciones");
+    }
+}
+
+void formulario::PonerAltura2() {
+    if (double(height_twips()) == double(m_alto1)) toggle_click();
+}
+
+void formulario::PonerAltura1() {
+    if (double(height_twips()) == double(m_alto2)) toggle_click();
+}
+
+void formulario::set_BasedatosVisible(VBool v) {
+    try {
+        m_basedatos_visible = v;
+        Element::HeldChanges held(surface());
+        for (int n = 3; n >= 0; --n) {
+            Element& button = *m_parts.basedatos[std::size_t(n)];
+            button.set_visible(bool(v));
+            button.set_left(m_parts.cerrar.left() - float(n + 1) * button.width() + 25 - 150);
+        }
+    } catch (const HostError&) {
+    }
+}
+
+void formulario::set_VerPeli(VBool v) {
+    m_ver_peli = v;
+    m_parts.peli.set_visible(bool(v));
+}
+
+void formulario::set_ColordeFondo(std::int32_t rrggbb) {
+    try {
+        const std::int32_t colour = host_colour_of_rrggbb(rrggbb);
+        if (colour < 0) return;
+        m_parts.peli.set_back_color(colour);
+    } catch (const HostError&) {
+    }
+}
+
+void formulario::VerPeliRemote() {
+    SevelaPeliRemote = True;
+    set_Movie(m_peliremote);
+}
+
+void formulario::on_key_down(std::int16_t&, std::int16_t&) {
+    services().beep();
+}
+void formulario::on_key_up(std::int16_t&, std::int16_t&) {
+    services().beep();
+}
+void formulario::on_key_press(std::int16_t&) {
+    services().beep();
+}
+
+void formulario::element_event(Element& element, std::string_view event, std::span<Variant> args) {
+    Parts& p = m_parts;
+    if (&element == &p.cerrar) {
+        if (equals_ignore_case(event, "MouseDown"))
+            PintarBoton(p.cerrar, 2);
+        else if (equals_ignore_case(event, "MouseUp"))
+            PintarBoton(p.cerrar, 1);
+        else if (equals_ignore_case(event, "Click"))
+            close_click("Error Cerrar_click: ");
+        else if (equals_ignore_case(event, "DblClick"))
+            close_click("Error Cerrar_Dblclick: ");
+    } else if (&element == &p.tamano) {
+        if (equals_ignore_case(event, "MouseDown"))
+            p.tamano.set_picture(p.tamano.picture() == p.pequeno.picture() ? p.pequenoon.picture()
+                                                                           : p.grande_on.picture());
+        else if (equals_ignore_case(event, "MouseUp"))
+            p.tamano.set_picture(p.tamano.picture() == p.pequenoon.picture() ? p.pequeno.picture()
+                                                                             : p.grande.picture());
+        else if (equals_ignore_case(event, "Click"))
+            toggle_click();
+    } else if (element.name() == "Label1" && element.parent() == &surface()) {
+        if (equals_ignore_case(event, "DblClick")) raise_event(kEvMinimizate, {});
+    }
+}
+
+}  // namespace lustrin
