@@ -2,7 +2,9 @@
 
 #include <QWidget>
 
+#include "hosting/HostError.h"
 #include "hosting/Registry.h"
+#include "hosting/Resources.h"
 #include "hosting/UserControl.h"
 #include "hosting/qt/DeviceScale.h"
 #include "hosting/qt/FormWindow.h"
@@ -21,6 +23,20 @@ void ensure_services() {
 }
 
 }  // namespace
+
+QImage ControlHost::toolbox_bitmap(std::string_view progid, std::string_view resource_id,
+                                   std::string_view path) {
+    ensure_services();
+    try {
+        // A library's resources are registered when it is loaded, which creating one of its
+        // objects does.
+        lustrin::create_object(progid);
+        const auto bytes = lustrin::resource(resource_id, path);
+        return QImage::fromData(bytes.data(), int(bytes.size()), "BMP");
+    } catch (const lustrin::HostError&) {
+        return {};
+    }
+}
 
 ControlHost::ControlHost(QWidget& owner, std::string_view progid, const std::string& name)
     : m_form(std::make_shared<lustrin::HostForm>(name)) {

@@ -39,6 +39,10 @@ void ProgressBar::report_value() {
 
 ProgressBar::~ProgressBar() = default;
 
+QImage ProgressBar::toolboxBitmap() {
+    return ControlHost::toolbox_bitmap("Faldren.Progreso", "faldren", "skin/toolbox.bmp");
+}
+
 lustrin::Object& ProgressBar::control() const {
     return m_host->control();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QWidget>
 
 #include <memory>
@@ -43,6 +44,9 @@ public:
     bool showPercentage() const;
     void setMaximum(int maximum);
     void setShowPercentage(bool show);
+
+    // The control's 16 x 15 toolbox bitmap, as designers show it.
+    static QImage toolboxBitmap();
 
     // The real control, for its late-bound members (<lustrin/Object.h>).
     lustrin::Object& control() const;
