@@ -81,6 +81,8 @@ Element::Element(ElementKind kind, std::string name, int index)
     if (kind == ElementKind::TextBox || kind == ElementKind::PictureBox ||
         kind == ElementKind::ComboBox)
         m_back_color = SysWindowBackground;
+    // A frame has its etched border unless told otherwise.
+    if (kind == ElementKind::Frame) m_border_style = 1;
 }
 
 Element::Element(ElementKind kind, LastingName name, int index)

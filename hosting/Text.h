@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -20,6 +21,10 @@ std::string number_text(std::int32_t value);
 // otherwise, and wrap to negative as the runtime's do ("&HFFFF" is -1); a closing "&" makes a
 // Long ("&HFFFF&" is 65535).
 double leading_number(std::string_view text);
+
+// The number of characters of a UTF-8 text, not of its bytes ("Len"): "Año" has 3 characters in
+// 4 bytes. A byte that is not part of a well-formed sequence counts as a character of its own.
+std::size_t character_count(std::string_view text);
 
 // Removes leading and trailing blanks (spaces only, as the runtime's Trim does).
 std::string trim(std::string_view text);

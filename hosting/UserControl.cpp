@@ -84,6 +84,7 @@ void UserControl::deliver(std::string_view call, std::span<Variant> args) {
     } else if (equals_ignore_case(call, "GotFocus")) {
         need(0);
         on_got_focus();
+        raise_extender_event(ExtenderGotFocus);
     } else if (equals_ignore_case(call, "Click")) {
         need(0);
         on_click();
@@ -116,6 +117,18 @@ void UserControl::deliver(std::string_view call, std::span<Variant> args) {
     } else {
         throw HostError(err::InvalidCall, "Unknown host call '" + std::string(call) + "'");
     }
+}
+
+void UserControl::raise_extender_event(std::string_view event) {
+    Element* extender = m_surface->host();
+    if (!extender) return;
+    // The holder's handler may take the control off its form or out of its array.
+    const ObjectRef keep = extender->shared_from_this();
+    if (ElementEventSink* sink = extender->event_sink()) sink->element_event(*extender, event, {});
+}
+
+bool is_extender_event(std::string_view event) {
+    return equals_ignore_case(event, ExtenderGotFocus);
 }
 
 void UserControl::load_layout(std::string_view resource_id, std::string_view path) {

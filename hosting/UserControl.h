@@ -37,6 +37,12 @@ public:
                                std::span<Variant> args) = 0;
 };
 
+// The events that a control's extender raises to whoever holds the control (its form's code, or
+// the control whose layout or element array holds it), whatever the control's class: delivered
+// as events of the extender element.
+inline constexpr std::string_view ExtenderGotFocus = "GotFocus";
+bool is_extender_event(std::string_view event);
+
 // The base of every control: a surface with its designed child elements, the calls that the host
 // sends, and the way back to the host (its site). Handlers that a control does not override do
 // nothing.
@@ -73,7 +79,8 @@ public:
     virtual void on_dbl_click() {}
 
     // Delivers a host call by its name ("Resize", "MouseUp", ...) with its arguments, as a
-    // host's event loop or an automation script does. Unknown names: error 5.
+    // host's event loop or an automation script does. Unknown names: error 5. GotFocus runs the
+    // control's own handler, then its extender raises GotFocus to the control's holder.
     void deliver(std::string_view call, std::span<Variant> args);
 
     // Events of the control's own elements and constituent controls. Default: ignored.
@@ -110,6 +117,7 @@ private:
     private:
         UserControl& m_owner;
     };
+    void raise_extender_event(std::string_view event);
 
     std::shared_ptr<Element> m_surface;
     SurfaceEvents m_events{*this};

@@ -337,13 +337,19 @@ struct ScriptHost::Api {
         } else {
             const ObjectRef source = element ? element->object() : target.shared_from_this();
             const EventInfo* info = source->type_info().find_event(event);
-            if (!info)
-                throw HostError(err::NotSupported,
-                                HostError::standard_description(err::NotSupported) +
-                                    ": no event '" + event + "'");
-            handlers = &host.listen(source,
-                                    element ? element->display_name() : source->type_info().name());
-            key = ascii_lower(info->name);
+            if (!info && element && is_extender_event(event)) {
+                // An event that the extender raises for every control, whatever its class.
+                handlers = &host.element_handlers(*element);
+                key = ascii_lower(event);
+            } else {
+                if (!info)
+                    throw HostError(err::NotSupported,
+                                    HostError::standard_description(err::NotSupported) +
+                                        ": no event '" + event + "'");
+                handlers = &host.listen(
+                    source, element ? element->display_name() : source->type_info().name());
+                key = ascii_lower(info->name);
+            }
         }
         lua_pushvalue(L, 3);
         handlers->by_event[key].push_back(luaL_ref(L, LUA_REGISTRYINDEX));

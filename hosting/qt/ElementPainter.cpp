@@ -342,6 +342,8 @@ void ElementPainter::draw_label(QPainter& p, Element& e, const QRect& box, const
 void ElementPainter::draw_frame(QPainter& p, Element& e, const QRect& box, const QRect& clip) {
     const QColor back = host_color(e.back_color());
     p.fillRect(clip, back);
+    // Without its border a frame is a plain box of its colour, and shows no caption.
+    if (e.border_style() == 0) return;
     const CachedFont& f = cached_font(e.font());
     // The etched line runs through the middle of the caption's line.
     const int line_top = box.y() + f.line_height / 2;

@@ -71,6 +71,12 @@ public:
                         twips(x) + " " + twips(y));
     }
 
+    void on_got_focus() override { calls.push_back("GotFocus"); }
+    // Events of the control's own elements and constituent controls.
+    void element_event(Element& element, std::string_view event, std::span<Variant>) override {
+        calls.push_back("element " + element.display_name() + "." + std::string(event));
+    }
+
     std::int32_t fire_changed(std::int32_t value) {
         Variant arg(value);
         raise_event(kChanged, std::span<Variant>(&arg, 1));
@@ -95,6 +101,10 @@ public:
         heard.push_back("event " + control.name() + "." + event.name + "(" +
                         variant_literal(args[0]) + ")");
         args[0] = Variant(std::int32_t(args[0].to_long() * 2));
+    }
+    void element_event(HostForm&, Element& element, std::string_view event,
+                       std::span<Variant>) override {
+        heard.push_back("element " + element.display_name() + "." + std::string(event));
     }
     int unloads = 0;
     int geometry = 0;
@@ -403,6 +413,35 @@ TEST(HostForm, ControlEventsAndPropertyChangesReachTheFormsObservers) {
     rec->max = 250;
     form->save_control(*form->control("Rec1"), bag);
     EXPECT_EQ(bag.read("Max", Variant(std::int32_t(100))), Variant(std::int32_t(250)));
+}
+
+// Whoever holds a control hears that it got the focus, after the control's own handler: the form
+// for a placed control, the containing control for a constituent one; a control held by nobody
+// only runs its own handler.
+TEST(UserControlDeliver, GotFocusIsRaisedByTheExtenderToTheControlsHolder) {
+    test::WithFakeServices services;
+    auto form = std::make_shared<HostForm>("Form1");
+    CountingFormObserver observer;
+    form->add_observer(&observer);
+    auto outer = std::make_shared<Recorder>();
+    form->add_control(outer, "Test.Recorder", "Outer", {0, 0, 1000, 1000, ""});
+    auto inner = std::make_shared<Recorder>();
+    Element& slot = outer->surface().add_child(
+        std::make_shared<Element>(ElementKind::Control, "Inner", 2));
+    host_constituent(slot, inner, "Test.Recorder");
+    Recorder alone;
+    outer->calls.clear();
+    inner->calls.clear();
+
+    outer->deliver("GotFocus", {});
+    inner->deliver("gotfocus", {});
+    alone.deliver("GotFocus", {});
+    EXPECT_EQ(outer->calls, (std::vector<std::string>{"GotFocus", "element Inner(2).GotFocus"}));
+    EXPECT_EQ(inner->calls, std::vector<std::string>{"GotFocus"});
+    EXPECT_EQ(observer.heard, std::vector<std::string>{"element Outer.GotFocus"});
+    EXPECT_EQ(alone.calls, std::vector<std::string>{"GotFocus"});
+    EXPECT_TRUE(is_extender_event("GOTFOCUS"));
+    EXPECT_FALSE(is_extender_event("Click"));
 }
 
 TEST(HostForm, AControlThatOutlivesItsFormNoLongerReachesIt) {

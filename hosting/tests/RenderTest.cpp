@@ -454,6 +454,19 @@ TEST_F(RenderTest, InvisibleElementsAndTheirChildrenAreNotDrawn) {
     EXPECT_EQ(qAlpha(hidden.pixel(6, 6)), 0);
 }
 
+// A frame has its etched border by default; without it (border style 0) it is a plain box of its
+// colour that shows no caption.
+TEST_F(RenderTest, AFrameWithoutItsBorderIsAPlainBoxOfItsColour) {
+    auto form = make_form(1500, 1500);
+    Element& frame = add(form->client(), ElementKind::Frame, "frame", 0, 0, 600, 600);
+    EXPECT_EQ(frame.border_style(), 1);
+    frame.set_back_color(host(0xFFFF0000));
+    frame.set_caption("Marco");
+    EXPECT_GT(pixels_outside_not(render_element(frame), QRect(), 0xFFFF0000), 0);
+    frame.set_border_style(0);
+    EXPECT_EQ(pixels_outside_not(render_element(frame), QRect(), 0xFFFF0000), 0);
+}
+
 // --- Units ------------------------------------------------------------------------------------
 
 TEST(DeviceScaleTest, BoxesAreRoundedByTheirEdges) {
@@ -738,11 +751,12 @@ TEST_F(FormWindowTest, MouseGoesToTheElementOrControlSurfaceUnderThePointer) {
     EXPECT_EQ(control->calls, (std::vector<std::string>{
                                   "GotFocus", "MouseDown 1 1 5 7", "MouseUp 1 0 6 7", "Click",
                                   "knob MouseDown 2 0 5 5", "knob MouseUp 2 0 5 5", "knob Click"}));
-    // An element of the form, positions in the form's twips; a release elsewhere is no click.
+    // The form heard that the control got the focus. An element of the form: positions in the
+    // form's twips; a release elsewhere is no click.
     send_mouse(window, QEvent::MouseButtonPress, QPoint(101, 2), Qt::LeftButton);
     send_mouse(window, QEvent::MouseButtonRelease, QPoint(150, 150), Qt::LeftButton);
-    EXPECT_EQ(log.lines,
-              (std::vector<std::string>{"pic MouseDown 1 0 15 30", "pic MouseUp 1 0 750 2250"}));
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"ctl GotFocus", "pic MouseDown 1 0 15 30",
+                                                   "pic MouseUp 1 0 750 2250"}));
     // The second press of a double click is DblClick, and its release brings no Click.
     control->calls.clear();
     click(window, QPoint(21, 21));

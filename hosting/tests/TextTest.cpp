@@ -129,6 +129,26 @@ TEST(Trim, RemovesSpacesOnly) {
     }
 }
 
+TEST(CharacterCount, CountsCharactersNotBytes) {
+    const std::pair<std::string_view, std::size_t> cases[] = {
+        {"", 0},
+        {"Hola", 4},
+        {"A\xC3\xB1o", 3},                     // "Año": 4 bytes
+        {"\xE6\x97\xA5\xE6\x9C\xAC", 2},  // two CJK characters of 3 bytes each
+        {"\xF0\x9F\x98\x80!", 2},          // a character beyond 16 bits, then "!"
+        // Bytes outside a well-formed sequence count one each: a lone continuation byte, a
+        // sequence cut short, a lead byte that never starts one.
+        {"\x80" "a", 2},
+        {"\xC3", 1},
+        {"\xE6\x97" "x", 3},
+        {"\xFF\xC0\x80", 3},
+    };
+    for (const auto& [text, count] : cases) {
+        SCOPED_TRACE(::testing::PrintToString(std::string(text)));
+        EXPECT_EQ(character_count(text), count);
+    }
+}
+
 TEST(Rgb, PacksRedLowBlueHigh) {
     EXPECT_EQ(rgb(0, 0, 0), 0);
     EXPECT_EQ(rgb(255, 0, 0), 0x0000FF);
