@@ -6,11 +6,7 @@ local cover = lustrin.child(bar, "grafico(3)")
 local caption = lustrin.child(bar, "Caption")
 local track = lustrin.child(bar, "Picture1")
 
-local function expect(what, got, want)
-    if got ~= want then
-        error(string.format("%s: got %s, want %s", what, tostring(got), tostring(want)), 2)
-    end
-end
+local expect = dofile((arg[0]:match("^(.*)/") or ".") .. "/lib/expect.lua")
 
 -- Placing the bar leaves it at rest: nothing yields, Max is not set, the cover is over the cap.
 expect("log after placing", #lustrin.log(), 0)

@@ -1,10 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QImage>
 
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,43 +11,11 @@
 #include "hosting/Services.h"
 #include "hosting/qt/Render.h"
 #include "hosting/tests/FakeServices.h"
+#include "hosting/tests/Screenshots.h"
 #include "hosting/tests/TestSupport.h"
 
 namespace lustrin {
 namespace {
-
-namespace fs = std::filesystem;
-
-// Fonts need an application object; made on first use, it lives to the end of the program.
-void ensure_application() {
-    if (QCoreApplication::instance()) return;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "progress_bar_tests";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-}
-
-constexpr int Tolerance = 2;  // per channel, for anti-aliased text across font builds
-
-// Red where the images differ by more than the tolerance, the expected image faded elsewhere.
-QImage difference(const QImage& actual, const QImage& expected, int* differing) {
-    QImage diff(expected.size(), QImage::Format_ARGB32);
-    *differing = 0;
-    for (int y = 0; y < expected.height(); ++y) {
-        for (int x = 0; x < expected.width(); ++x) {
-            const QRgb a = actual.pixel(x, y), e = expected.pixel(x, y);
-            const bool off = std::abs(qRed(a) - qRed(e)) > Tolerance ||
-                             std::abs(qGreen(a) - qGreen(e)) > Tolerance ||
-                             std::abs(qBlue(a) - qBlue(e)) > Tolerance ||
-                             std::abs(qAlpha(a) - qAlpha(e)) > Tolerance;
-            *differing += off;
-            const int grey = 192 + qGray(e) / 4;
-            diff.setPixel(x, y, off ? qRgb(255, 0, 0) : qRgb(grey, grey, grey));
-        }
-    }
-    return diff;
-}
 
 // The values are set in turn; `error` is what the last one fails with (0: none). Max stays at
 // its default of 100 unless `max` is given.
@@ -67,17 +32,14 @@ void PrintTo(const Shot& shot, std::ostream* out) {
 
 class ProgresoRender : public ::testing::TestWithParam<Shot> {
 protected:
-    void SetUp() override { ensure_application(); }
+    void SetUp() override { test::ensure_application(); }
     test::FakeServices services;
     ScopedServices installed{services};
 };
 
 // The bar at its designed size, 263 x 26 px, as a host shows it after setting the mode and the
-// values. References are in tests/ref; LUSTRIN_UPDATE_REFS=1 rewrites them from the current
-// rendering.
+// values. References are in tests/ref.
 TEST_P(ProgresoRender, MatchesItsReference) {
-    const char* source = std::getenv("LUSTRIN_SOURCE_DIR");
-    if (!source) GTEST_SKIP() << "LUSTRIN_SOURCE_DIR is not set, so the references are not found";
     const Shot& shot = GetParam();
     auto form = std::make_shared<HostForm>("Form1");
     Element& extender = form->add_control("Faldren.Progreso", "Progreso1", {0, 0, 3945, 390, ""});
@@ -94,26 +56,7 @@ TEST_P(ProgresoRender, MatchesItsReference) {
     }
     const QImage actual = qt::render_element(extender);
     ASSERT_EQ(actual.size(), QSize(263, 26));
-
-    const fs::path reference =
-        fs::path(source) / "progress_bar" / "tests" / "ref" / (std::string(shot.name) + ".png");
-    if (std::getenv("LUSTRIN_UPDATE_REFS")) {
-        qt::save_png(actual, reference.string());
-        GTEST_SKIP() << "rewrote " << reference;
-    }
-    const QImage expected =
-        QImage(QString::fromStdString(reference.string())).convertToFormat(QImage::Format_ARGB32);
-    ASSERT_FALSE(expected.isNull()) << "no reference " << reference;
-    ASSERT_EQ(actual.size(), expected.size());
-    int differing = 0;
-    const QImage diff = difference(actual, expected, &differing);
-    if (differing) {
-        const std::string base = (fs::current_path() / shot.name).string();
-        qt::save_png(actual, base + ".actual.png");
-        qt::save_png(diff, base + ".diff.png");
-        ADD_FAILURE() << differing << " pixels differ from " << reference << "; see " << base
-                      << ".actual.png and .diff.png";
-    }
+    test::expect_matches_reference(actual, "progress_bar/tests/ref", shot.name);
 }
 
 // At 0 the bar is as placed: setting the value it already has changes nothing, so both modes
