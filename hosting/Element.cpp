@@ -14,6 +14,7 @@
 #include "Picture.h"
 #include "Services.h"
 #include "Text.h"
+#include "UserControl.h"
 
 namespace lustrin {
 
@@ -358,6 +359,190 @@ void Element::set_value(std::int32_t v) {
     rare().value = v;
     changed();
 }
+
+namespace {
+
+// Characters of a UTF-8 text: the unit of a text box's selection.
+std::int32_t char_count(std::string_view s) {
+    std::int32_t n = 0;
+    for (const char c : s)
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++n;
+    return n;
+}
+
+[[noreturn]] void invalid_value(const std::string& what) {
+    throw HostError(err::InvalidPropertyValue, "Invalid property value: " + what);
+}
+
+}  // namespace
+
+Element::Input& Element::input_data() {
+    Rare& r = rare();
+    if (!r.input) r.input = std::make_unique<Input>();
+    return *r.input;
+}
+
+void Element::tell_event(std::string_view event) {
+    if (ElementEventSink* sink = event_sink()) sink->element_event(*this, event, {});
+}
+
+void Element::set_text(std::string text, bool tell) {
+    if (caption() == text) return;
+    const bool edited = m_kind == ElementKind::TextBox || m_kind == ElementKind::ComboBox;
+    if (edited && input()) {
+        Input& in = input_data();
+        in.sel_start = in.sel_length = 0;
+        if (in.list_index >= 0 && in.list[std::size_t(in.list_index)] != text) in.list_index = -1;
+    }
+    set_caption(std::move(text));
+    if (edited && tell) tell_event("Change");
+}
+
+std::int32_t Element::sel_start() const {
+    return input() ? std::min(input()->sel_start, char_count(caption())) : 0;
+}
+std::int32_t Element::sel_length() const {
+    return input() ? std::min(input()->sel_length, char_count(caption()) - sel_start()) : 0;
+}
+void Element::set_sel_start(std::int32_t start) {
+    if (start < 0) invalid_value("SelStart is never negative");
+    const std::int32_t at = std::min(start, char_count(caption()));
+    if (!input() && at == 0) return;
+    Input& in = input_data();
+    in.sel_start = at;
+    in.sel_length = 0;
+    changed();
+}
+void Element::set_sel_length(std::int32_t length) {
+    if (length < 0) invalid_value("SelLength is never negative");
+    const std::int32_t n = std::min(length, char_count(caption()) - sel_start());
+    if (!input() && n == 0) return;
+    Input& in = input_data();
+    in.sel_start = sel_start();
+    in.sel_length = n;
+    changed();
+}
+
+const std::vector<std::string>& Element::list() const {
+    static const std::vector<std::string> none;
+    return input() ? input()->list : none;
+}
+void Element::add_item(std::string item, std::int32_t index) {
+    Input& in = input_data();
+    const auto count = std::int32_t(in.list.size());
+    if (index < -1 || index > count)
+        throw HostError(err::InvalidCall,
+                        "Invalid procedure call or argument: AddItem at " + std::to_string(index) +
+                            " of a list of " + std::to_string(count));
+    const std::int32_t at = index < 0 ? count : index;
+    in.list.insert(in.list.begin() + at, std::move(item));
+    if (in.list_index >= at) ++in.list_index;
+    changed();
+}
+void Element::remove_item(std::int32_t index) {
+    Input& in = input_data();
+    if (index < 0 || index >= std::int32_t(in.list.size()))
+        throw HostError(err::InvalidCall, "Invalid procedure call or argument: RemoveItem " +
+                                              std::to_string(index));
+    in.list.erase(in.list.begin() + index);
+    if (in.list_index == index)
+        in.list_index = -1;
+    else if (in.list_index > index)
+        --in.list_index;
+    changed();
+}
+void Element::clear_list() {
+    if (!input()) return;
+    Input& in = input_data();
+    in.list.clear();
+    in.list_index = -1;
+    changed();
+}
+std::int32_t Element::list_index() const {
+    return input() ? input()->list_index : -1;
+}
+void Element::pick_list_item(std::int32_t index) {
+    if (index < -1 || index >= std::int32_t(list().size()))
+        invalid_value("ListIndex " + std::to_string(index) + " of a list of " +
+                      std::to_string(list().size()));
+    if (index == list_index()) return;
+    input_data().list_index = index;
+    // The text follows the item picked; no item picked leaves no text.
+    set_caption(index < 0 ? std::string() : list()[std::size_t(index)]);
+    changed();
+}
+void Element::set_list_index(std::int32_t index) {
+    const std::int32_t was = list_index();
+    pick_list_item(index);
+    if (list_index() != was) tell_event("Click");
+}
+std::int16_t Element::combo_style() const {
+    return input() ? input()->combo_style : 0;
+}
+void Element::set_combo_style(std::int16_t style) {
+    if (style != 0 && style != 2) invalid_value("Style is 0 (editable text) or 2 (list only)");
+    if (style == combo_style()) return;
+    input_data().combo_style = style;
+    changed();
+}
+
+std::int32_t Element::scroll_min() const {
+    return input() ? input()->min : 0;
+}
+std::int32_t Element::scroll_max() const {
+    return input() ? input()->max : 32767;
+}
+std::int32_t Element::small_change() const {
+    return input() ? input()->small_change : 1;
+}
+std::int32_t Element::large_change() const {
+    return input() ? input()->large_change : 1;
+}
+namespace {
+constexpr std::int32_t kScrollLimit = 32767;
+void check_scroll_number(std::int32_t v, const char* what) {
+    if (v < -kScrollLimit - 1 || v > kScrollLimit)
+        invalid_value(std::string(what) + " is from -32768 to 32767");
+}
+}  // namespace
+void Element::set_scroll_min(std::int32_t v) {
+    check_scroll_number(v, "Min");
+    if (v == scroll_min()) return;
+    input_data().min = v;
+    changed();
+    const auto [lo, hi] = std::minmax({scroll_min(), scroll_max()});
+    if (value() < lo || value() > hi) set_scroll_value(std::clamp(value(), lo, hi));
+}
+void Element::set_scroll_max(std::int32_t v) {
+    check_scroll_number(v, "Max");
+    if (v == scroll_max()) return;
+    input_data().max = v;
+    changed();
+    const auto [lo, hi] = std::minmax({scroll_min(), scroll_max()});
+    if (value() < lo || value() > hi) set_scroll_value(std::clamp(value(), lo, hi));
+}
+void Element::set_small_change(std::int32_t v) {
+    if (v < 0 || v > kScrollLimit) invalid_value("SmallChange is from 0 to 32767");
+    if (v == small_change()) return;
+    input_data().small_change = v;
+    changed();
+}
+void Element::set_large_change(std::int32_t v) {
+    if (v < 0 || v > kScrollLimit) invalid_value("LargeChange is from 0 to 32767");
+    if (v == large_change()) return;
+    input_data().large_change = v;
+    changed();
+}
+void Element::set_scroll_value(std::int32_t v) {
+    const auto [lo, hi] = std::minmax({scroll_min(), scroll_max()});
+    if (v < lo || v > hi)
+        invalid_value("Value " + std::to_string(v) + " is outside " + std::to_string(scroll_min()) +
+                      " to " + std::to_string(scroll_max()));
+    if (v == value()) return;
+    set_value(v);
+    tell_event("Change");
+}
+
 const ObjectRef& Element::object() const {
     static const ObjectRef none;
     return m_hosted ? m_hosted->object : none;
@@ -484,6 +669,19 @@ enum : DispId {
     kFontUnderline,
     kValue,
     kText,
+    kSelStart,
+    kSelLength,
+    kListCount,
+    kListIndex,
+    kList,
+    kAddItem,
+    kRemoveItem,
+    kClear,
+    kStyle,
+    kMin,
+    kMax,
+    kSmallChange,
+    kLargeChange,
 };
 
 bool is_extender_member(DispId id) {
@@ -607,10 +805,75 @@ Dispatch<Element> make_element_table() {
             })
         .property_fn<std::int32_t>(
             "Value", kValue, [](E& e) { return e.value(); },
-            [](E& e, std::int32_t v) { e.set_value(v); })
+            [](E& e, std::int32_t v) {
+                if (e.kind() == ElementKind::ScrollBar)
+                    e.set_scroll_value(v);
+                else
+                    e.set_value(v);
+            })
         .property_fn<std::string>(
             "Text", kText, [](E& e) { return e.caption(); },
-            [](E& e, std::string v) { e.set_caption(std::move(v)); });
+            [](E& e, std::string v) { e.set_text(std::move(v)); })
+        .property_fn<std::int32_t>(
+            "SelStart", kSelStart, [](E& e) { return e.sel_start(); },
+            [](E& e, std::int32_t v) { e.set_sel_start(v); })
+        .property_fn<std::int32_t>(
+            "SelLength", kSelLength, [](E& e) { return e.sel_length(); },
+            [](E& e, std::int32_t v) { e.set_sel_length(v); })
+        .property_fn<std::int32_t>("ListCount", kListCount,
+                                   [](E& e) { return std::int32_t(e.list().size()); })
+        .property_fn<std::int32_t>(
+            "ListIndex", kListIndex, [](E& e) { return e.list_index(); },
+            [](E& e, std::int32_t v) { e.set_list_index(v); })
+        .method_fn("List", kList,
+                   [](E& e, std::span<Variant> a) {
+                       if (a.size() != 1) throw detail::wrong_argument_count("List");
+                       const std::int32_t i = a[0].to_long();
+                       if (i < -1)
+                           throw HostError(381, "Invalid property array index: List(" +
+                                                    std::to_string(i) + ")");
+                       // Past the end, or -1, reads as an empty text.
+                       if (i < 0 || std::size_t(i) >= e.list().size()) return Variant("");
+                       return Variant(e.list()[std::size_t(i)]);
+                   },
+                   {ParamInfo{"Index", VarType::Long, false}})
+        .method_fn("AddItem", kAddItem,
+                   [](E& e, std::span<Variant> a) {
+                       if (a.empty() || a.size() > 2) throw detail::wrong_argument_count("AddItem");
+                       e.add_item(a[0].to_string(),
+                                  a.size() > 1 && !a[1].is_empty() ? a[1].to_long() : -1);
+                       return Variant();
+                   },
+                   {ParamInfo{"Item", VarType::String, false},
+                    ParamInfo{"Index", VarType::Long, false}})
+        .method_fn("RemoveItem", kRemoveItem,
+                   [](E& e, std::span<Variant> a) {
+                       if (a.size() != 1) throw detail::wrong_argument_count("RemoveItem");
+                       e.remove_item(a[0].to_long());
+                       return Variant();
+                   },
+                   {ParamInfo{"Index", VarType::Long, false}})
+        .method_fn("Clear", kClear,
+                   [](E& e, std::span<Variant> a) {
+                       if (!a.empty()) throw detail::wrong_argument_count("Clear");
+                       e.clear_list();
+                       return Variant();
+                   })
+        .property_fn<std::int16_t>(
+            "Style", kStyle, [](E& e) { return e.combo_style(); },
+            [](E& e, std::int16_t v) { e.set_combo_style(v); })
+        .property_fn<std::int32_t>(
+            "Min", kMin, [](E& e) { return e.scroll_min(); },
+            [](E& e, std::int32_t v) { e.set_scroll_min(v); })
+        .property_fn<std::int32_t>(
+            "Max", kMax, [](E& e) { return e.scroll_max(); },
+            [](E& e, std::int32_t v) { e.set_scroll_max(v); })
+        .property_fn<std::int32_t>(
+            "SmallChange", kSmallChange, [](E& e) { return e.small_change(); },
+            [](E& e, std::int32_t v) { e.set_small_change(v); })
+        .property_fn<std::int32_t>(
+            "LargeChange", kLargeChange, [](E& e) { return e.large_change(); },
+            [](E& e, std::int32_t v) { e.set_large_change(v); });
 }
 
 // Built apart from the guard, so that what every call runs stays small enough to be inlined.

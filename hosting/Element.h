@@ -173,7 +173,8 @@ public:
     void set_tooltip(std::string t);
     const std::string& tag() const;
     void set_tag(std::string t);
-    // Scroll bars and combo boxes.
+    // Scroll bars: the value as it is kept, without the range check or the Change of
+    // set_scroll_value (layouts and the widget that the user moved set it so).
     std::int32_t value() const { return m_rare ? m_rare->value : 0; }
     void set_value(std::int32_t v);
 
@@ -184,6 +185,51 @@ public:
     void set_auto_redraw(bool b) { m_auto_redraw = b; }
     bool key_preview() const { return m_key_preview; }
     void set_key_preview(bool b) { m_key_preview = b; }
+
+    // What the user edits in text boxes, combo boxes and scroll bars. Setting a different text or
+    // value raises Change to the tree's event sink, as the user's edit does; set_caption and
+    // set_value change them silently. All of it lives in a side structure that only the elements
+    // which set it allocate.
+    // `tell` false: the change without its Change, for a realisation that tells it itself.
+    void set_text(std::string text, bool tell = true);
+    // Text boxes: the selection, in characters. The start is at most the text's length (a larger
+    // one is taken as the length), the length at most what follows the start; negative: 380.
+    // Setting the text puts the selection at its start, empty.
+    std::int32_t sel_start() const;
+    std::int32_t sel_length() const;
+    void set_sel_start(std::int32_t start);
+    void set_sel_length(std::int32_t length);
+    // Combo boxes: the list, and the item picked from it (-1: none). Picking an item, by the
+    // user or by set_list_index, sets the text to it without a Change and raises Click; a text
+    // typed or set that is not the picked item's leaves no item picked.
+    const std::vector<std::string>& list() const;
+    // Inserts at `index` (-1: at the end); past the end: 5.
+    void add_item(std::string item, std::int32_t index = -1);
+    void remove_item(std::int32_t index);
+    void clear_list();
+    std::int32_t list_index() const;
+    // -1 to the list's count - 1, else 380.
+    void set_list_index(std::int32_t index);
+    // As set_list_index without the Click: what the user's pick does before its event is told.
+    void pick_list_item(std::int32_t index);
+    // 0 an editable text with a drop-down list, 2 a drop-down list only.
+    std::int16_t combo_style() const;
+    void set_combo_style(std::int16_t style);
+    // Scroll bars: the range (Min may exceed Max: the bar then runs the other way) and the steps
+    // of a click on an arrow and on the track. Value outside the range: 380. Moving the range
+    // moves a value outside it to the nearer end, with a Change.
+    std::int32_t scroll_min() const;
+    std::int32_t scroll_max() const;
+    std::int32_t small_change() const;
+    std::int32_t large_change() const;
+    void set_scroll_min(std::int32_t v);
+    void set_scroll_max(std::int32_t v);
+    void set_small_change(std::int32_t v);
+    void set_large_change(std::int32_t v);
+    void set_scroll_value(std::int32_t v);
+
+    // Tells the tree's event sink of an event of this element without arguments ("Change").
+    void tell_event(std::string_view event);
 
     // Constituent controls: the object placed here and its class.
     const ObjectRef& object() const;
@@ -242,12 +288,29 @@ private:
         std::uint16_t held = 0;     // HeldChanges alive on the root
         bool held_changed = false;  // something inside changed while held
     };
+    // Text boxes, combo boxes and scroll bars: what the user edits beyond the text and value.
+    struct Input {
+        std::vector<std::string> list;
+        std::int32_t list_index = -1;
+        std::int32_t sel_start = 0, sel_length = 0;
+        std::int32_t min = 0, max = 32767, small_change = 1, large_change = 1;
+        std::int16_t combo_style = 0;
+    };
     // What few elements set.
     struct Rare {
+        Rare() = default;
+        Rare(const Rare& o)
+            : tooltip(o.tooltip),
+              tag(o.tag),
+              value(o.value),
+              input(o.input ? std::make_unique<Input>(*o.input) : nullptr) {}
         std::string tooltip;
         std::string tag;
         std::int32_t value = 0;
+        std::unique_ptr<Input> input;
     };
+    const Input* input() const { return m_rare ? m_rare->input.get() : nullptr; }
+    Input& input_data();
     // Constituent controls: the object inside and its class (a text kept for the process).
     struct Hosted {
         ObjectRef object;

@@ -559,11 +559,11 @@ std::shared_ptr<HostForm> load(const std::string& path, const BeforePlace& befor
         const int e = errno;
         if (e == ENOENT)
             throw HostError(err::FileNotFound, "File not found: '" + path + "'");
-        throw HostError(75, "Path/File access error: '" + path + "': " + error_text(e));
+        throw HostError(err::PathFileAccess, "Path/File access error: '" + path + "': " + error_text(e));
     }
     struct stat st {};
     if (::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode))
-        throw HostError(75, "Path/File access error: '" + path + "' is not a regular file");
+        throw HostError(err::PathFileAccess, "Path/File access error: '" + path + "' is not a regular file");
     if (std::uint64_t(st.st_size) > MaxBytes)
         throw HostError(err::InvalidPropertyValue,
                         name + ": a form file is at most " + std::to_string(MaxBytes >> 20) +
@@ -583,7 +583,7 @@ std::shared_ptr<HostForm> load(const std::string& path, const BeforePlace& befor
         const ssize_t n = ::read(file.fd, text.data() + got, text.size() - got);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0)
-            throw HostError(75, "Path/File access error: '" + path + "': " + error_text(errno));
+            throw HostError(err::PathFileAccess, "Path/File access error: '" + path + "': " + error_text(errno));
         if (n == 0) break;
         got += std::size_t(n);
     }
@@ -595,7 +595,7 @@ void replace_file(const std::string& path, std::string_view text) {
     const fs::path target(path);
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
     const auto fail = [&](const std::string& what, int e) {
-        throw HostError(75, "Path/File access error: cannot save '" + path + "': " + what + ": " +
+        throw HostError(err::PathFileAccess, "Path/File access error: cannot save '" + path + "': " + what + ": " +
                                 error_text(e));
     };
     std::string tmp = (folder / ("." + target.filename().string() + ".XXXXXX")).string();

@@ -1,6 +1,8 @@
 #include "WidgetMirror.h"
 
 #include <QComboBox>
+#include <QEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPalette>
 #include <QPushButton>
@@ -9,6 +11,8 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <array>
+#include <span>
 #include <exception>
 #include <functional>
 
@@ -18,6 +22,7 @@
 #include "hosting/qt/DeviceScale.h"
 #include "hosting/qt/ElementPainter.h"
 #include "hosting/qt/HandlerErrors.h"
+#include "hosting/qt/KeyCodes.h"
 
 namespace lustrin::qt {
 
@@ -41,11 +46,31 @@ QString qstring(const std::string& s) {
     return QString::fromUtf8(s.data(), qsizetype(s.size()));
 }
 
-// A scroll bar's range: the model keeps only the value, so the classic default of 0 to 32767,
-// widened to hold whatever value the program set.
-void set_range_for(QScrollBar& bar, int value) {
-    bar.setRange(std::min(0, value), std::max(32767, value));
-}
+// Tells a text box's focus and released keys to its element, as the runtime's text box raises
+// GotFocus and KeyUp; the widget keeps handling the keys itself.
+class TextBoxEvents : public QObject {
+public:
+    using Tell = std::function<void(std::string_view event, std::span<Variant> args)>;
+    TextBoxEvents(QObject* parent, Tell tell) : QObject(parent), m_tell(std::move(tell)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::FocusIn) {
+            m_tell("GotFocus", {});
+        } else if (event->type() == QEvent::KeyRelease) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (!key->isAutoRepeat()) {
+                std::array<Variant, 2> args{Variant(key_code(key->key())),
+                                            Variant(shift_state(key->modifiers()))};
+                m_tell("KeyUp", args);
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    Tell m_tell;
+};
 
 }  // namespace
 
@@ -136,7 +161,8 @@ void WidgetMirror::sync(Element& element) {
 }
 
 template <class F>
-void WidgetMirror::from_user(QWidget* w, const Element* key, std::string_view event, F&& apply) {
+void WidgetMirror::from_user(QWidget* w, const Element* key, std::string_view event, F&& apply,
+                             std::span<Variant> args) {
     if (m_updating) return;
     const auto it = m_entries.find(key);
     if (it == m_entries.end() || it->second.widget.data() != w) return;
@@ -152,8 +178,9 @@ void WidgetMirror::from_user(QWidget* w, const Element* key, std::string_view ev
         } reset{m_editing};
         apply(e);
     });
+    if (event.empty()) return;
     report_handler_errors([&] {
-        if (ElementEventSink* sink = e.event_sink()) sink->element_event(e, event, {});
+        if (ElementEventSink* sink = e.event_sink()) sink->element_event(e, event, args);
     });
 }
 
@@ -166,22 +193,34 @@ QWidget* WidgetMirror::create(Element& e) {
             // textEdited comes from the user only, never from setText.
             QObject::connect(edit, &QLineEdit::textEdited, edit,
                              [this, edit, key](const QString& t) {
-                                 from_user(edit, key, "Change",
-                                           [&](Element& el) { el.set_caption(t.toStdString()); });
+                                 from_user(edit, key, "Change", [&](Element& el) {
+                                     el.set_text(t.toStdString(), false);
+                                     keep_selection(*edit, el);
+                                 });
                              });
+            // The selection follows the widget's, silently.
+            QObject::connect(edit, &QLineEdit::selectionChanged, edit, [this, edit, key] {
+                from_user(edit, key, {}, [&](Element& el) { keep_selection(*edit, el); });
+            });
+            QObject::connect(edit, &QLineEdit::cursorPositionChanged, edit, [this, edit, key] {
+                from_user(edit, key, {}, [&](Element& el) { keep_selection(*edit, el); });
+            });
+            edit->installEventFilter(new TextBoxEvents(
+                edit, [this, edit, key](std::string_view event, std::span<Variant> args) {
+                    from_user(edit, key, event, [](Element&) {}, args);
+                }));
             w = edit;
             break;
         }
         case ElementKind::ComboBox: {
             auto* combo = new QComboBox(&m_window);
-            QObject::connect(combo, &QComboBox::currentIndexChanged, combo,
-                             [this, combo, key](int index) {
-                                 if (index < 0) return;
-                                 from_user(combo, key, "Click", [&](Element& el) {
-                                     el.set_value(index);
-                                     el.set_caption(combo->itemText(index).toStdString());
-                                 });
-                             });
+            // Picking an item is the user's only when it comes from the list: activated, not
+            // currentIndexChanged, which the model's own changes cause too.
+            QObject::connect(combo, &QComboBox::activated, combo, [this, combo, key](int index) {
+                from_user(combo, key, "Click", [&](Element& el) {
+                    if (index < std::int32_t(el.list().size())) el.pick_list_item(index);
+                });
+            });
             w = combo;
             break;
         }
@@ -209,6 +248,15 @@ QWidget* WidgetMirror::create(Element& e) {
     return w;
 }
 
+void WidgetMirror::keep_selection(const QLineEdit& edit, Element& e) {
+    if (edit.hasSelectedText()) {
+        e.set_sel_start(edit.selectionStart());
+        e.set_sel_length(int(edit.selectedText().size()));
+    } else {
+        e.set_sel_start(edit.cursorPosition());
+    }
+}
+
 void WidgetMirror::update_content(Element& e, QWidget& w) {
     const QColor back = host_color(e.back_color());
     const QColor fore = host_color(e.fore_color());
@@ -220,19 +268,50 @@ void WidgetMirror::update_content(Element& e, QWidget& w) {
             // text that differs.
             const QString text = qstring(e.caption());
             if (edit.text() != text) edit.setText(text);
+            const int start = int(e.sel_start()), length = int(e.sel_length());
+            const int shown_start = edit.hasSelectedText() ? edit.selectionStart()
+                                                           : edit.cursorPosition();
+            if (shown_start != start || int(edit.selectedText().size()) != length) {
+                if (length > 0)
+                    edit.setSelection(start, length);
+                else
+                    edit.setCursorPosition(start);
+            }
             palette.setColor(QPalette::Base, back);
             palette.setColor(QPalette::Text, fore);
             break;
         }
         case ElementKind::ComboBox: {
-            // The model keeps the text shown and the index chosen, not the list: the item at the
-            // index shows the text, and a combo that lists nothing lists just that.
             auto& combo = static_cast<QComboBox&>(w);
+            const bool editable = e.combo_style() == 0;
+            if (combo.isEditable() != editable) {
+                combo.setEditable(editable);
+                if (editable) {
+                    // Typing neither completes from the list nor adds to it: the text is the
+                    // user's as typed.
+                    combo.setCompleter(nullptr);
+                    combo.setInsertPolicy(QComboBox::NoInsert);
+                    const Element* key = &e;
+                    QLineEdit* line = combo.lineEdit();
+                    QObject::connect(line, &QLineEdit::textEdited, line,
+                                     [this, w = &combo, key](const QString& t) {
+                                         from_user(w, key, "Change", [&](Element& el) {
+                                             el.set_text(t.toStdString(), false);
+                                         });
+                                     });
+                }
+            }
+            const auto& list = e.list();
+            bool same = combo.count() == int(list.size());
+            for (int i = 0; same && i < combo.count(); ++i)
+                same = combo.itemText(i) == qstring(list[std::size_t(i)]);
+            if (!same) {
+                combo.clear();
+                for (const auto& item : list) combo.addItem(qstring(item));
+            }
+            if (combo.currentIndex() != int(e.list_index())) combo.setCurrentIndex(e.list_index());
             const QString text = qstring(e.caption());
-            if (combo.count() == 0) combo.addItem(text);
-            const int index = e.value() >= 0 && e.value() < combo.count() ? int(e.value()) : 0;
-            if (combo.currentIndex() != index) combo.setCurrentIndex(index);
-            if (combo.itemText(index) != text) combo.setItemText(index, text);
+            if (editable && combo.currentText() != text) combo.setEditText(text);
             palette.setColor(QPalette::Base, back);
             palette.setColor(QPalette::Button, back);
             palette.setColor(QPalette::Text, fore);
@@ -241,9 +320,13 @@ void WidgetMirror::update_content(Element& e, QWidget& w) {
         }
         case ElementKind::ScrollBar: {
             auto& bar = static_cast<QScrollBar&>(w);
-            const int value = int(e.value());
-            set_range_for(bar, value);
-            if (bar.value() != value) bar.setValue(value);
+            // A Min above Max runs the bar the other way.
+            const auto [lo, hi] = std::minmax({e.scroll_min(), e.scroll_max()});
+            bar.setInvertedAppearance(e.scroll_min() > e.scroll_max());
+            bar.setRange(std::min(lo, e.value()), std::max(hi, e.value()));
+            bar.setSingleStep(e.small_change());
+            bar.setPageStep(e.large_change());
+            if (bar.value() != e.value()) bar.setValue(e.value());
             break;
         }
         case ElementKind::Button: {

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QLineEdit>
 #include <QPointer>
 #include <QWidget>
 
 #include <memory>
+#include <span>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -21,9 +23,12 @@ namespace lustrin::qt {
 // the tree.
 //
 // What the user does in a widget goes back to the element and out as an element event: an edit
-// sets a text box's caption and raises Change, a click on a button raises Click, moving a scroll
-// bar sets its value and raises Change, choosing an item of a combo box sets its value and
-// caption and raises Click. Changes of the model update the widgets without raising anything.
+// sets a text box's or an editable combo box's text and raises Change, a text box raises GotFocus
+// when it takes the focus and KeyUp (KeyCode, Shift) for each key released, a click on a button
+// raises Click, moving a scroll bar sets its value and raises Change, picking an item of a combo
+// box's list sets its list index and text and raises Click (no Change). A text box's selection
+// follows the widget's silently. Changes of the model update the widgets without raising
+// anything.
 class WidgetMirror {
 public:
     WidgetMirror(QWidget& window, Element& root);
@@ -62,8 +67,12 @@ private:
     void drop(const Element* e);
     // Runs a user's change of the widget of `e`: `apply` changes the model without writing it
     // back to the widget; then `event` goes to the element's sink.
+    // An empty `event` changes the model only. `args` go with the event.
     template <class F>
-    void from_user(QWidget* w, const Element* key, std::string_view event, F&& apply);
+    void from_user(QWidget* w, const Element* key, std::string_view event, F&& apply,
+                   std::span<Variant> args = {});
+    // The element's selection as the widget shows it.
+    static void keep_selection(const QLineEdit& edit, Element& e);
 
     QWidget& m_window;
     Element& m_root;

@@ -902,8 +902,10 @@ class ElementEventLog : public FormObserver {
 public:
     void element_event(HostForm&, Element& element, std::string_view event,
                        std::span<Variant>) override {
+        const std::int32_t value = element.kind() == ElementKind::ComboBox ? element.list_index()
+                                                                            : element.value();
         lines.push_back(element.display_name() + " " + std::string(event) + " '" +
-                        element.caption() + "' " + std::to_string(element.value()));
+                        element.caption() + "' " + std::to_string(value));
         if (event == "Change" && on_change) on_change(element);
     }
     std::vector<std::string> lines;
@@ -984,16 +986,27 @@ TEST_F(WidgetMirrorTest, WhatTheUserDoesInAWidgetReachesTheElementAndRaisesItsEv
     Element& combo = add(c, ElementKind::ComboBox, "combo", 150, 600, 1500, 315);
     Element& bar = add(c, ElementKind::ScrollBar, "bar", 150, 1050, 1500, 255);
     text.set_caption("ab");
-    combo.set_caption("first");
+    combo.add_item("first");
+    combo.add_item("second");
+    combo.set_list_index(0);
     FormWindow window(form);
     window.show();
     auto* edit = qobject_cast<QLineEdit*>(window.element_widget(text));
     ASSERT_NE(edit, nullptr);
 
-    // Each keystroke is one edit: the element has the new text when Change is heard.
+    // The caret starts where the model has it, at the start; the user puts it at the end.
+    EXPECT_EQ(edit->cursorPosition(), 0);
+    log.lines.clear();
+    edit->end(false);
+    EXPECT_EQ(text.sel_start(), 2);
+    // Each keystroke is one edit: the element has the new text when Change is heard, and the key
+    // released after it is the text box's KeyUp (the key code of C is 67).
     QTest::keyClicks(edit, "cd");
     EXPECT_EQ(text.caption(), "abcd");
-    EXPECT_EQ(log.lines, (std::vector<std::string>{"text Change 'abc' 0", "text Change 'abcd' 0"}));
+    EXPECT_EQ(text.sel_start(), 4);
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"text Change 'abc' 0", "text KeyUp 'abc' 0",
+                                                   "text Change 'abcd' 0", "text KeyUp 'abcd' 0"}));
+    log.lines.clear();
     // A handler that rewrites the text puts it in the widget and raises nothing more; the key
     // after it edits the rewritten text.
     log.lines.clear();
@@ -1006,7 +1019,15 @@ TEST_F(WidgetMirrorTest, WhatTheUserDoesInAWidgetReachesTheElementAndRaisesItsEv
     EXPECT_EQ(edit->text(), "ABCDEf");
     EXPECT_EQ(text.caption(), "ABCDEf");
     EXPECT_EQ(log.lines,
-              (std::vector<std::string>{"text Change 'abcde' 0", "text Change 'ABCDEf' 0"}));
+              (std::vector<std::string>{"text Change 'abcde' 0", "text KeyUp 'ABCDE' 0",
+                                        "text Change 'ABCDEf' 0", "text KeyUp 'ABCDEf' 0"}));
+    // A selection the program sets is the widget's; one the user makes is the model's.
+    text.set_sel_start(1);
+    text.set_sel_length(2);
+    EXPECT_EQ(edit->selectedText(), "BC");
+    edit->setSelection(3, 3);
+    EXPECT_EQ(text.sel_start(), 3);
+    EXPECT_EQ(text.sel_length(), 3);
 
     log.lines.clear();
     QTest::mouseClick(window.element_widget(button), Qt::LeftButton);
@@ -1015,19 +1036,31 @@ TEST_F(WidgetMirrorTest, WhatTheUserDoesInAWidgetReachesTheElementAndRaisesItsEv
     // A press on the right arrow steps once.
     QTest::mouseClick(bar_widget, Qt::LeftButton, {},
                       QPoint(bar_widget->width() - 3, bar_widget->height() / 2));
-    // The model keeps no list: a list that the widget was given is what the user chooses from.
+    // The list is the model's: picking its second item sets the index and the text, with a
+    // Click and no Change.
     auto* box = qobject_cast<QComboBox*>(window.element_widget(combo));
     ASSERT_NE(box, nullptr);
-    box->addItem("second");
+    EXPECT_EQ(box->count(), 2);
+    EXPECT_TRUE(box->isEditable());
     QTest::keyClick(box, Qt::Key_Down);
     EXPECT_EQ(bar.value(), 1);
-    EXPECT_EQ(combo.value(), 1);
-    EXPECT_EQ(box->currentText(), "second");
+    EXPECT_EQ(combo.list_index(), 1);
+    EXPECT_EQ(combo.caption(), "second");
     EXPECT_EQ(log.lines, (std::vector<std::string>{"ok Click '' 0", "bar Change '' 1",
                                                    "combo Click 'second' 1"}));
-    // Keys typed into the text box are the widget's, not the window's.
-    EXPECT_TRUE(std::none_of(log.lines.begin(), log.lines.end(),
-                             [](const std::string& l) { return l.find("Key") != l.npos; }));
+    // Typing into the combo's text is a Change, and the item is no longer picked.
+    log.lines.clear();
+    QTest::keyClicks(box->lineEdit(), "!");
+    EXPECT_EQ(combo.caption(), "second!");
+    EXPECT_EQ(combo.list_index(), -1);
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"combo Change 'second!' -1"}));
+    // Items and range set by the program reach the widgets.
+    combo.add_item("third");
+    bar.set_scroll_max(10);
+    bar.set_large_change(4);
+    EXPECT_EQ(box->count(), 3);
+    EXPECT_EQ(bar_widget->maximum(), 10);
+    EXPECT_EQ(bar_widget->pageStep(), 4);
     form->remove_observer(&log);
 }
 
