@@ -283,6 +283,52 @@ void registries() {
     write("registry", "deep.json", deep);
 }
 
+void form_files() {
+    const std::string valid = R"({
+  "form": {"name": "Principal", "caption": "Pedidos", "left": 0, "top": 0, "width": 6000,
+           "height": 4000, "border": "fixed", "scale": "twips"},
+  "controls": [
+    {"progid": "Faldren.Progreso", "name": "barra", "left": 120, "top": 120, "width": 3945,
+     "height": 390, "tag": "t", "settings": {"Max": 10, "Value": 5, "MostrarPorcentaje": true},
+     "bag": {"Value": 3}},
+    {"progid": "PicClip.PictureClip", "name": "recorte", "settings": {"ClipWidth": 4}},
+    {"kind": "TextBox", "name": "txtNombre", "left": 120, "top": 720, "width": 2000,
+     "height": 300, "settings": {"Text": "Ana"}},
+    {"kind": "Label", "name": "lbl", "settings": {"Caption": "árbol"}},
+    {"kind": "Frame", "name": "marco"}
+  ]
+}
+)";
+    write("form_file", "valid.json", valid);
+    write("form_file", "truncated.json", valid.substr(0, valid.size() / 2));
+    write("form_file", "empty_form.json", std::string(R"({"form": {}, "controls": []})"));
+    write("form_file", "pixels_borderless.json",
+          std::string(R"({"form": {"scale": "pixels", "border": "none", "width": 400,
+            "height": 300}, "controls": [{"kind": "Button", "name": "b", "left": 10}]})"));
+    write("form_file", "wrong_types.json",
+          std::string(R"({"form": {"name": 5, "width": "wide", "border": true, "scale": 1},
+            "controls": [{"progid": ["x"], "name": null}, {"kind": 3, "name": "k"},
+            {"kind": "Label", "name": "l", "left": 1e39, "settings": [1, 2]},
+            {"kind": "Label", "name": "m", "top": -1, "bag": {"x": {"y": 1}}}]})"));
+    write("form_file", "duplicates.json",
+          std::string(R"({"form": {}, "controls": [{"kind": "Label", "name": "a"},
+            {"kind": "Label", "name": "A"}, {"progid": "No.Such", "name": "c"},
+            {"progid": "Faldren.Progreso", "name": "p", "settings": {"Value": 2147483648}}]})"));
+    write("form_file", "invalid_utf8.json",
+          std::string("{\"form\": {\"caption\": \"\xff\xfe\"}, \"controls\": [{\"kind\": "
+                      "\"Label\", \"name\": \"\xc3\x28\"}]}"));
+    std::string deep = "{\"form\": {}, \"controls\": [{\"kind\": \"Label\", \"name\": \"d\", "
+                       "\"bag\": {\"k\": ";
+    for (int i = 0; i < 100; ++i) deep += "[";
+    for (int i = 0; i < 100; ++i) deep += "]";
+    write("form_file", "deep.json", deep + "}}]}");
+    std::string many = "{\"form\": {}, \"controls\": [";
+    for (int i = 0; i < 300; ++i)
+        many += std::string(i ? "," : "") + "{\"kind\": \"Label\", \"name\": \"l" +
+                std::to_string(i) + "\"}";
+    write("form_file", "many_controls.json", many + "]}");
+}
+
 // Inputs of the targets that read their bytes as a sequence of choices: a spread of lengths
 // and patterns, made by a fixed generator so that every run writes the same seeds.
 void choice_seeds(const std::string& target) {
@@ -319,6 +365,7 @@ int main(int argc, char** argv) {
     numbers();
     layouts(argv[1]);
     registries();
+    form_files();
     choice_seeds("bag");
     choice_seeds("late_bound");
     return 0;

@@ -253,6 +253,9 @@ public:
             const json& list = doc["controls"];
             const auto at = root / "controls";
             if (!list.is_array()) wrong(at, list, "a list of controls");
+            if (list.size() > HostForm::max_controls)
+                bad(at, "a form holds at most " + std::to_string(HostForm::max_controls) +
+                            " controls, this file lists " + std::to_string(list.size()));
             out.controls.reserve(list.size());
             for (std::size_t i = 0; i < list.size(); ++i)
                 out.controls.push_back(control(list[i], at / i, out.controls));
@@ -349,8 +352,13 @@ private:
             } else if (key == "bag") {
                 if (out.progid.empty()) bad(here, "only a user control has a property bag");
                 out.stored = true;
-                for (const auto& [name, value] : object(v, here).items())
-                    out.bag.write(name, this->value(value, here / name));
+                for (const auto& [name, value] : object(v, here).items()) {
+                    try {
+                        out.bag.write(name, this->value(value, here / name));
+                    } catch (const HostError& e) {
+                        bad(here / name, e.description());
+                    }
+                }
             } else {
                 bad(here, "unknown key '" + key + "'");
             }

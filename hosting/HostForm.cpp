@@ -175,6 +175,7 @@ void HostForm::geometry_changed() {
 
 Element& HostForm::add_control(std::string_view progid, const std::string& name,
                                const Placement& at, PropertyBag* bag) {
+    check_room();
     return add_control(create_object(progid), std::string(progid), name, at, bag);
 }
 
@@ -228,7 +229,14 @@ Element& HostForm::add_element(ElementKind kind, const std::string& name, const 
     return e;
 }
 
+void HostForm::check_room() const {
+    if (m_controls.size() >= max_controls)
+        throw HostError(
+            7, "Out of memory: a form holds at most " + std::to_string(max_controls) + " controls");
+}
+
 std::string HostForm::free_name(const std::string& name) {
+    check_room();
     std::string key = ascii_lower(name);
     if (m_by_name.contains(key))
         throw HostError(err::InvalidCall, "The form already has a control named '" + name + "'");

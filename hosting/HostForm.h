@@ -71,6 +71,10 @@ public:
     void set_width(float v);
     void set_height(float v);
 
+    // The most controls that a form holds; placing one more is error 7 (Out of memory), before
+    // the control is created.
+    static constexpr std::size_t max_controls = 10000;
+
     // Places a user control of a registered class (or any object, such as a picture strip):
     // sends Initialize, ReadProperties when `bag` is given, Resize, then Show.
     Element& add_control(std::string_view progid, const std::string& name, const Placement& at,
@@ -109,6 +113,8 @@ private:
     void geometry_changed();
     // Refuses a name that a control of the form has already (error 5); returns its key.
     std::string free_name(const std::string& name);
+    // Error 7 when the form already holds max_controls.
+    void check_room() const;
 
     std::string m_name;
     std::shared_ptr<Element> m_client;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "HostError.h"
 #include "Text.h"
 
 namespace lustrin {
@@ -20,6 +21,18 @@ Variant PropertyBag::read(std::string_view key, const Variant& default_value) co
 }
 
 void PropertyBag::write(std::string_view key, const Variant& value, const Variant& default_value) {
+    const bool long_value = value.type() == VarType::String &&
+                            std::get<std::string>(value.storage()).size() > max_text_bytes;
+    if (key.size() > max_text_bytes || long_value)
+        throw HostError(
+            err::InvalidPropertyValue,
+            "Invalid property value: a property bag takes keys and texts of at most "
+            "1 MiB; the " +
+                std::string(long_value ? "value" : "key") + " of '" +
+                std::string(key.substr(0, 40)) + "' has " +
+                std::to_string(long_value ? std::get<std::string>(value.storage()).size()
+                                          : key.size()) +
+                " bytes");
     auto it = find(key);
     if (it != m_entries.end()) m_entries.erase(it);
     bool same = !default_value.is_empty() && value == default_value;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <string>
 #include <string_view>
@@ -13,6 +14,11 @@ namespace lustrin {
 // reading it back gives the default again.
 class PropertyBag {
 public:
+    // The longest key or text value that a bag takes, in bytes; a longer one is refused with
+    // error 380 before anything changes, so that no stored control can make its host hold or
+    // write texts without bound.
+    static constexpr std::size_t max_text_bytes = std::size_t(1) << 20;
+
     Variant read(std::string_view key, const Variant& default_value) const;
     void write(std::string_view key, const Variant& value, const Variant& default_value);
     void write(std::string_view key, const Variant& value) { write(key, value, Variant()); }
