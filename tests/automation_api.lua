@@ -368,6 +368,13 @@ do -- a user control: the progress bar, when its library is registered
         fails_with(340, lustrin.child, bar, "grafico(7)")
 
         assert(type(lustrin.save(bar)) == "table")
+        -- A property bag holds plain values: a nested table is refused at its first level,
+        -- however deep it goes, before any control is made.
+        local deep = {}
+        for _ = 1, 3000 do deep = {deep} end
+        local refused = fails_with(13, form.add, form, "Faldren.Progreso", "barAnidado", {bag = {Max = deep}})
+        assert(refused:match("'Max' in option 'bag' is a table"), refused)
+        assert(form:add("Faldren.Progreso", "barAnidado", {bag = {Max = 10}}).Name == "barAnidado")
         fails_with(438, lustrin.save, title)
 
         lustrin.notify(bar, "Resize")
@@ -400,6 +407,11 @@ do
     fails_with(6, function() plain.Height = math.huge end)  -- no Single holds it
     fails_with(380, function() plain.Left = 0 / 0 end)
     assert(plain.Width == 0 and plain.Height == 0 and plain.Left == 0)
+    -- A form refuses a place that is no number, as its elements do.
+    edges.Left, edges.Top = 30, 45
+    fails_with(380, function() edges.Left = 0 / 0 end)
+    fails_with(380, function() edges.Top = 0 / 0 end)
+    assert(edges.Left == 30 and edges.Top == 45)
 
     edges.Width = 1e38
     fails_with(7, lustrin.png, edges, "edges_too_large.png")

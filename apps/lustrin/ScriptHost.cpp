@@ -214,6 +214,14 @@ struct ScriptHost::Api {
                 while (lua_next(L, table)) {
                     if (lua_type(L, -2) != LUA_TSTRING)
                         throw ScriptError("bad option 'bag' to 'add' (keys are strings)");
+                    // Values are plain: a bag in a bag is refused at its first level, so
+                    // that no depth of nesting is ever walked.
+                    if (lua_type(L, -1) == LUA_TTABLE)
+                        throw HostError(err::TypeMismatch,
+                                        HostError::standard_description(err::TypeMismatch) +
+                                            ": the value of '" + lua_tostring(L, -2) +
+                                            "' in option 'bag' is a table; a property bag "
+                                            "holds plain values, never nested tables");
                     bag.write(lua_tostring(L, -2), to_variant(L, -1));
                     lua_pop(L, 1);
                 }
