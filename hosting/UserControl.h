@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "Element.h"
 #include "Object.h"
@@ -77,6 +78,9 @@ public:
     virtual void on_mouse_move(std::int16_t button, std::int16_t shift, float x, float y) {}
     virtual void on_click() {}
     virtual void on_dbl_click() {}
+
+    // The ProgIDs of the control's property pages, in the order a designer lists them.
+    virtual std::vector<std::string> property_pages() const { return {}; }
 
     // Delivers a host call by its name ("Resize", "MouseUp", ...) with its arguments, as a
     // host's event loop or an automation script does. Unknown names: error 5. GotFocus runs the

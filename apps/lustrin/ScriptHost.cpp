@@ -12,6 +12,7 @@
 #include "hosting/HostError.h"
 #include "hosting/Picture.h"
 #include "hosting/PropertyBag.h"
+#include "hosting/PropertyPage.h"
 #include "hosting/Registry.h"
 #include "hosting/Text.h"
 #include "hosting/UserControl.h"
@@ -423,6 +424,21 @@ struct ScriptHost::Api {
         return 0;
     }
 
+    // lustrin.page(control): the control's property page, created on it (selected at index 0).
+    static int page(lua_State* L, ScriptHost&) {
+        Object& target = arg_object(L, 1, "page");
+        push_object(L, create_property_page(target.shared_from_this()));
+        return 1;
+    }
+
+    // lustrin.apply(page): as the designer's Apply.
+    static int apply(lua_State* L, ScriptHost&) {
+        auto* page = dynamic_cast<PropertyPage*>(&arg_object(L, 1, "apply"));
+        if (!page) bad_argument(L, 1, "apply", "property page");
+        page->apply();
+        return 0;
+    }
+
     static int png(lua_State* L, ScriptHost&) {
         Object& target = arg_object(L, 1, "png");
         const std::string path = arg_string(L, 2, "png");
@@ -483,6 +499,8 @@ struct ScriptHost::Api {
             {"save", &guarded<save>},
             {"load", &guarded<load>},
             {"save_form", &guarded<save_form>},
+            {"page", &guarded<page>},
+            {"apply", &guarded<apply>},
             {"png", &guarded<png>},
             {"screen", &guarded<screen>},
             {nullptr, nullptr},
