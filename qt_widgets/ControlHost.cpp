@@ -63,7 +63,7 @@ ControlHost::ControlHost(QWidget& owner, std::string_view progid, const std::str
 }
 
 ControlHost::~ControlHost() {
-    m_form->remove_observer(this);
+    m_form->remove_observer(this);  // the form's last notices concern no widget any more
     delete m_window;
     m_form->unload();
 }
@@ -74,12 +74,44 @@ QWidget& ControlHost::window() {
 
 void ControlHost::resize(QSize pixels) {
     const auto scale = lustrin::qt::DeviceScale::current();
+    // A form already of this size in pixels keeps its twips: a control that sized itself to
+    // 8000 twips must not be cut to the 7995 of the 533 pixels that show it.
+    if (pixels == QSize(scale.px_x(m_form->width(), lustrin::ScaleMode::Twips),
+                        scale.px_y(m_form->height(), lustrin::ScaleMode::Twips)))
+        return;
     const float width = scale.unit_x(float(pixels.width()), lustrin::ScaleMode::Twips);
     const float height = scale.unit_y(float(pixels.height()), lustrin::ScaleMode::Twips);
-    m_form->set_width(width);
-    m_form->set_height(height);
-    m_extender->set_width(width);
-    m_extender->set_height(height);
+    m_resizing = true;
+    try {
+        m_form->set_width(width);
+        m_form->set_height(height);
+        m_extender->set_width(width);
+        m_extender->set_height(height);
+    } catch (...) {
+        m_resizing = false;
+        throw;
+    }
+    m_resizing = false;
+}
+
+void ControlHost::form_geometry_changed(lustrin::HostForm& form) {
+    if (m_resizing) return;
+    // The form's window is a child that covers the widget: it stays at the widget's corner
+    // whatever place the control gives its form.
+    if (form.left() != 0 || form.top() != 0) {
+        m_resizing = true;
+        form.set_left(0);
+        form.set_top(0);
+        m_resizing = false;
+    }
+    if (!m_resized) return;
+    const auto scale = lustrin::qt::DeviceScale::current();
+    m_resized(QSize(scale.px_x(form.width(), lustrin::ScaleMode::Twips),
+                    scale.px_y(form.height(), lustrin::ScaleMode::Twips)));
+}
+
+void ControlHost::form_unloaded(lustrin::HostForm&) {
+    if (m_unloaded) m_unloaded();
 }
 
 void ControlHost::control_event(lustrin::HostForm&, lustrin::Element& control,

@@ -53,9 +53,15 @@ public:
 
     // Each event that the control raises, with its arguments (by-reference ones may be changed).
     void on_event(EventHandler handler) { m_handler = std::move(handler); }
+    // The control has resized its form (a frame sizes its form to itself), in device pixels.
+    void on_form_resized(std::function<void(QSize)> handler) { m_resized = std::move(handler); }
+    // The control has unloaded its form (a frame's close button).
+    void on_unloaded(std::function<void()> handler) { m_unloaded = std::move(handler); }
 
     void control_event(lustrin::HostForm& form, lustrin::Element& control,
                        const lustrin::EventInfo& event, std::span<lustrin::Variant> args) override;
+    void form_geometry_changed(lustrin::HostForm& form) override;
+    void form_unloaded(lustrin::HostForm& form) override;
 
 private:
     std::shared_ptr<lustrin::HostForm> m_form;
@@ -63,6 +69,9 @@ private:
     lustrin::qt::FormWindow* m_window = nullptr;
     QSize m_designed;
     EventHandler m_handler;
+    std::function<void(QSize)> m_resized;
+    std::function<void()> m_unloaded;
+    bool m_resizing = false;  // the widget is sizing the form: no echo back
 };
 
 }  // namespace Lustrin

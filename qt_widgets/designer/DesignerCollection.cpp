@@ -1,6 +1,7 @@
 #include "DesignerCollection.h"
 
 #include <lustrin/ProgressBar.h>
+#include <lustrin/WindowFrame.h>
 
 #include "DesignerWidget.h"
 
@@ -11,6 +12,16 @@ DesignerCollection::DesignerCollection(QObject* parent) : QObject(parent) {
         "Lustrin::ProgressBar", "lustrin/ProgressBar.h",
         "Glossy progress bar whose caption rides on the end of the fill", "progressBar", false,
         &ProgressBar::toolboxBitmap, [](QWidget* parent) { return new ProgressBar(parent); }}));
+    m_widgets.push_back(std::make_unique<DesignerWidget>(DesignerWidget::Description{
+        "Lustrin::WindowFrame", "lustrin/WindowFrame.h",
+        "Glossy window frame: title bar, border, close button, size toggle and inner panel",
+        "windowFrame", false, &WindowFrame::toolboxBitmap,
+        [](QWidget* parent) {
+            auto* frame = new WindowFrame(parent);
+            // Designer's own form window keeps its title bar.
+            frame->setDecoratesWindow(false);
+            return frame;
+        }}));
 }
 
 DesignerCollection::~DesignerCollection() = default;

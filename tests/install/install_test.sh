@@ -4,12 +4,13 @@
 # controls with no registry of the user's and no environment variable, and the package's files
 # are where the GNU folders put them.
 #
-#     tests/install/install_test.sh BUILD_DIR SOURCE_DIR WORK_DIR [sanitized]
+#     tests/install/install_test.sh BUILD_DIR SOURCE_DIR WORK_DIR COMPARE_IMAGES [sanitized]
 set -euo pipefail
 build=$(cd "$1" && pwd)
 source=$(cd "$2" && pwd)
 work=$3
-sanitized=${4:-}
+compare=$4
+sanitized=${5:-}
 rm -rf "$work"
 mkdir -p "$work/home" "$work/runtime"
 chmod 700 "$work/runtime"
@@ -48,4 +49,29 @@ done
 out=$("${clean_env[@]}" "$prefix/bin/lustrin" script "$source/tests/install/installed.lua")
 [ "$out" = "installed bar at 40" ] || fail "installed script printed '$out'"
 [ ! -e "$work/home/.config/lustrin" ] || fail "the installed run wrote a registry of the user's"
-echo "install test: installed into $prefix"
+
+# The example application built against the installation: through its CMake package alone, then
+# through pkg-config. Each build and the .ui version run headless and save their window when
+# the bar reaches 60; every screenshot must match the committed reference.
+app="$source/examples/qt-app"
+flags=()
+if [ "$sanitized" = sanitized ]; then
+  flags=(-DCMAKE_CXX_FLAGS=-fsanitize=address,undefined -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=address,undefined)
+fi
+cmake -S "$app" -B "$work/app" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH="$prefix" \
+      "${flags[@]}" >"$work/app.log" 2>&1 || { cat "$work/app.log"; fail "the example does not configure"; }
+cmake --build "$work/app" >>"$work/app.log" 2>&1 || { cat "$work/app.log"; fail "the example does not build"; }
+PKG_CONFIG_PATH="$prefix/$libdir/pkgconfig" \
+  cmake -S "$app" -B "$work/app-pc" -G Ninja -DCMAKE_BUILD_TYPE=Release -DUSE_PKG_CONFIG=ON \
+      "${flags[@]}" >"$work/app-pc.log" 2>&1 || { cat "$work/app-pc.log"; fail "the pkg-config build does not configure"; }
+cmake --build "$work/app-pc" >>"$work/app-pc.log" 2>&1 || { cat "$work/app-pc.log"; fail "the pkg-config build does not build"; }
+
+for program in app/qt-app app/qt-app-ui app-pc/qt-app; do
+  shot="$work/${program//\//-}.png"
+  "${clean_env[@]}" "$work/$program" --screenshot "$shot" --at 60 2>"$work/stderr.txt" ||
+    { cat "$work/stderr.txt"; fail "$program failed"; }
+  [ ! -s "$work/stderr.txt" ] || { cat "$work/stderr.txt"; fail "$program wrote to standard error"; }
+  "$compare" "$shot" "$source/tests/install/qt-app.png" "${shot%.png}.diff.png" ||
+    fail "$program's window differs from tests/install/qt-app.png"
+done
+echo "install test: installed into $prefix, the example built both ways and matched its reference"

@@ -41,6 +41,9 @@ int main(int argc, char** argv) {
     expect(ui.progressBar->showPercentage(), "the progress bar's percentage");
     expect(ui.progressBar->value() == 125, "the progress bar's value");
     expect(shown, "the progress bar shown");
+    expect(ui.windowFrame->title() == "Registro de clientes", "the frame's title");
+    expect(ui.windowFrame->recordButtonsVisible(), "the frame's record buttons");
+    expect(!ui.windowFrame->decoratesWindow(), "the frame leaves the window's title bar");
     std::printf("designer form: %d faults\n", faults);
     return faults == 0 ? 0 : 1;
 }

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QWidget>
+
+namespace Lustrin {
+class ProgressBar;
+class WindowFrame;
+}  // namespace Lustrin
+
+// The example's window made in code: a skinned frame that decorates the window, and inside its
+// panel a page of content over a progress bar.
+class MainWindow : public QWidget {
+public:
+    MainWindow();
+    Lustrin::ProgressBar* progressBar() const { return m_bar; }
+
+private:
+    Lustrin::WindowFrame* m_frame;
+    Lustrin::ProgressBar* m_bar;
+};

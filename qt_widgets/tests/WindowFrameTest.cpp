@@ -1,0 +1,126 @@
+// The window frame as a Qt widget: properties through the meta-object system, its events as
+// signals with by-reference arguments, and the window it decorates.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QSignalSpy>
+
+#include <lustrin/WindowFrame.h>
+
+#include <memory>
+
+#include "hosting/HostForm.h"
+#include "hosting/Services.h"
+#include "hosting/UserControl.h"
+#include "hosting/qt/QtServices.h"
+
+namespace {
+
+void ensure_application() {
+    if (QCoreApplication::instance()) return;
+    static int argc = 1;
+    static char name[] = "qt_widgets_tests";
+    static char* argv[] = {name, nullptr};
+    new QApplication(argc, argv);
+}
+
+// What the control's own form hears of an event after the widget's signal has run.
+struct LaterObserver : lustrin::FormObserver {
+    std::vector<lustrin::Variant> args;
+    void control_event(lustrin::HostForm&, lustrin::Element&, const lustrin::EventInfo& event,
+                       std::span<lustrin::Variant> a) override {
+        if (event.name == "Tamano") args.assign(a.begin(), a.end());
+    }
+};
+
+lustrin::HostForm& form_of(Lustrin::WindowFrame& frame) {
+    auto& control = dynamic_cast<lustrin::UserControl&>(frame.control());
+    return dynamic_cast<lustrin::HostForm&>(*control.site()->parent_form());
+}
+
+class WindowFrameWidget : public ::testing::Test {
+protected:
+    void SetUp() override { ensure_application(); }
+    lustrin::qt::QtServices services;
+    lustrin::ScopedServices installed{services};
+};
+
+TEST_F(WindowFrameWidget, PropertiesReachTheControlsMembers) {
+    Lustrin::WindowFrame frame;
+    struct Case {
+        const char* property;
+        QVariant value;
+        const char* member;  // read back from the control; nullptr: the control cannot be read
+    };
+    const Case cases[] = {
+        {"title", QString("Registro de clientes"), "Titulo"},
+        {"recordButtonsVisible", true, "BasedatosVisible"},
+        {"panelVisible", false, "VerPeli"},
+        {"closeButton", true, "BotonCerrar"},
+        {"panelColor", QColor(0xF4, 0xF7, 0xFC), nullptr},
+        {"secondHeight", 8000, nullptr},
+        {"active", false, nullptr},
+        {"decoratesWindow", false, nullptr},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(frame.setProperty(c.property, c.value)) << c.property;
+        EXPECT_EQ(frame.property(c.property), c.value) << c.property;
+        if (!c.member) continue;
+        const lustrin::Variant member = frame.control().get(c.member);
+        if (c.value.typeId() == QMetaType::Bool)
+            EXPECT_EQ(member.to_boolean() != lustrin::False, c.value.toBool()) << c.member;
+        else
+            EXPECT_EQ(QString::fromStdString(member.to_string()), c.value.toString()) << c.member;
+    }
+    // The panel's colour reaches the panel in the host's 0x00BBGGRR.
+    auto& control = dynamic_cast<lustrin::UserControl&>(frame.control());
+    lustrin::Element* panel = nullptr;
+    for (lustrin::Element* e : control.surface().descendants())
+        if (e->back_color() == 0x00FCF7F4) panel = e;
+    EXPECT_NE(panel, nullptr);
+}
+
+TEST_F(WindowFrameWidget, TheSizeToggleIsASignalWhoseArgumentASlotMayChange) {
+    QWidget window;
+    auto* frame = new Lustrin::WindowFrame(&window);
+    window.resize(frame->size());
+    window.show();
+    frame->setSecondHeight(8000);
+    LaterObserver later;
+    form_of(*frame).add_observer(&later);
+
+    std::vector<bool> heard;
+    QObject::connect(frame, &Lustrin::WindowFrame::heightToggling, [&](bool& second) {
+        heard.push_back(second);
+        second = !second;  // the control sees what the slot leaves
+    });
+    const QSize first = frame->size();
+    frame->showSecondHeight();
+    ASSERT_EQ(heard, std::vector<bool>{true});
+    ASSERT_EQ(later.args.size(), 1u);
+    EXPECT_EQ(later.args[0].to_boolean(), lustrin::False);
+    // The frame took its second height, and the window it decorates followed.
+    EXPECT_EQ(frame->height(), 8000 / 15);
+    EXPECT_EQ(window.height(), 8000 / 15);
+    EXPECT_EQ(frame->width(), first.width());
+    EXPECT_TRUE(window.windowFlags().testFlag(Qt::FramelessWindowHint));
+
+    frame->showFirstHeight();
+    EXPECT_EQ(heard, (std::vector<bool>{true, false}));
+    EXPECT_EQ(frame->size(), first);
+    EXPECT_EQ(window.size(), first);
+    form_of(*frame).remove_observer(&later);
+}
+
+TEST_F(WindowFrameWidget, AWindowLeftUndecoratedKeepsItsTitleBar) {
+    QWidget window;
+    auto* frame = new Lustrin::WindowFrame(&window);
+    frame->setDecoratesWindow(false);
+    window.show();
+    EXPECT_FALSE(window.windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_EQ(frame->sizeHint(), QSize(626, 356));
+    // The inner panel: 150, 465 twips from the corner, W - 310 by H - 630 twips.
+    EXPECT_EQ(frame->panelGeometry(), QRect(10, 31, 605, 314));
+}
+
+}  // namespace
