@@ -26,23 +26,25 @@ class ControlHost;
 // | property               | control member      | notes |
 // |------------------------|---------------------|-------|
 // | `title`                | `Titulo`            | |
-// | `closeButton`          | `BotonCerrar`       | True gives the close button its resting look; False changes nothing |
-// | `recordButtonsVisible` | `BasedatosVisible`  | the four record buttons |
-// | `panelVisible`         | `VerPeli`           | the inner panel |
-// | `panelColor`           | `ColordeFondo`      | written as 0xRRGGBB; the control cannot read it back, the widget keeps the last one set |
-// | `secondHeight`         | `alto2`             | twips; 0 switches the size toggle off; kept by the widget |
-// | `active`               | `Activa(Valor)`     | the active look or the inactive one; kept by the widget |
-// | `activeSkin`, `inactiveSkin`, `picture` | `Dibujoactivo`, `DibujoNoActivo`, `Picture` | image files; kept by the widget |
-// | `decoratesWindow`      | none                | the widget's own: makes its top-level window borderless, follows the frame's size changes with it, and closes or minimises it as the frame asks |
+// | `closeButton`          | `BotonCerrar`       | True gives the close button its resting look;
+// False changes nothing | | `recordButtonsVisible` | `BasedatosVisible`  | the four record buttons
+// | | `panelVisible`         | `VerPeli`           | the inner panel | | `panelColor`           |
+// `ColordeFondo`      | written as 0xRRGGBB; the control cannot read it back, the widget keeps the
+// last one set | | `secondHeight`         | `alto2`             | twips; 0 switches the size toggle
+// off; kept by the widget | | `active`               | `Activa(Valor)`     | the active look or the
+// inactive one; kept by the widget | | `activeSkin`, `inactiveSkin`, `picture` | `Dibujoactivo`,
+// `DibujoNoActivo`, `Picture` | image files; kept by the widget | | `decoratesWindow`      | none
+// | the widget's own: makes its top-level window borderless, follows the frame's size changes with
+// it, and closes or minimises it as the frame asks |
 //
 // | signal                          | control event |
 // |---------------------------------|---------------|
-// | `clicked()`, `mousePressed()`, `mouseReleased()`, `mouseMoved()` | `Click`, `MouseDown`, `MouseUp`, `MouseMove` |
-// | `moveRequested()`               | `QuieroMoverFormulario` |
-// | `resizeRequested(int& height, int& width)` | `QuieroCambiarteTamano(alto, Ancho)`, both by reference |
-// | `closeButtonClicked()`          | `BotonCerrarclick`, before the window closes |
-// | `heightToggling(bool& secondHeight)` | `Tamano(Altura2)`, by reference, before the frame changes its height |
-// | `minimizeRequested()`           | `Minimizate` (a double click on the title) |
+// | `clicked()`, `mousePressed()`, `mouseReleased()`, `mouseMoved()` | `Click`, `MouseDown`,
+// `MouseUp`, `MouseMove` | | `moveRequested()`               | `QuieroMoverFormulario` | |
+// `resizeRequested(int& height, int& width)` | `QuieroCambiarteTamano(alto, Ancho)`, both by
+// reference | | `closeButtonClicked()`          | `BotonCerrarclick`, before the window closes | |
+// `heightToggling(bool& secondHeight)` | `Tamano(Altura2)`, by reference, before the frame changes
+// its height | | `minimizeRequested()`           | `Minimizate` (a double click on the title) |
 //
 // By-reference arguments are references: a slot connected directly may change them, and the
 // control sees the changed value when the signal returns.

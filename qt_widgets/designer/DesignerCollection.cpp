@@ -15,8 +15,7 @@ DesignerCollection::DesignerCollection(QObject* parent) : QObject(parent) {
     m_widgets.push_back(std::make_unique<DesignerWidget>(DesignerWidget::Description{
         "Lustrin::WindowFrame", "lustrin/WindowFrame.h",
         "Glossy window frame: title bar, border, close button, size toggle and inner panel",
-        "windowFrame", false, &WindowFrame::toolboxBitmap,
-        [](QWidget* parent) {
+        "windowFrame", false, &WindowFrame::toolboxBitmap, [](QWidget* parent) {
             auto* frame = new WindowFrame(parent);
             // Designer's own form window keeps its title bar.
             frame->setDecoratesWindow(false);

@@ -16,9 +16,10 @@ QIcon DesignerWidget::icon() const {
 }
 
 QString DesignerWidget::domXml() const {
-    return QStringLiteral("<ui language=\"c++\">\n"
-                          "  <widget class=\"%1\" name=\"%2\"/>\n"
-                          "</ui>\n")
+    return QStringLiteral(
+               "<ui language=\"c++\">\n"
+               "  <widget class=\"%1\" name=\"%2\"/>\n"
+               "</ui>\n")
         .arg(m_description.name, m_description.object_name);
 }
 

@@ -15,7 +15,7 @@ public:
         QString name;          // the C++ class, as uic writes it
         QString include_file;  // as the generated code includes it
         QString tool_tip;
-        QString object_name;   // of a new instance
+        QString object_name;  // of a new instance
         bool container = false;
         std::function<QImage()> toolbox_bitmap;
         std::function<QWidget*(QWidget*)> create;

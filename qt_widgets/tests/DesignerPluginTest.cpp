@@ -8,8 +8,6 @@
 #include <QWidget>
 #include <QtUiPlugin/QDesignerCustomWidgetCollectionInterface>
 
-
-
 namespace {
 
 TEST(DesignerPlugin, ListsTheWidgetsWithTheirIconsAndCreatesEach) {
@@ -41,8 +39,9 @@ TEST(DesignerPlugin, ListsTheWidgetsWithTheirIconsAndCreatesEach) {
         // The XML that a new instance gets names the class.
         QDomDocument dom;
         ASSERT_TRUE(dom.setContent(w->domXml())) << name;
-        EXPECT_EQ(dom.documentElement().firstChildElement("widget").attribute("class").toStdString(),
-                  name);
+        EXPECT_EQ(
+            dom.documentElement().firstChildElement("widget").attribute("class").toStdString(),
+            name);
 
         QWidget parent;
         QWidget* made = w->createWidget(&parent);

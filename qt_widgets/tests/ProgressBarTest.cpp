@@ -13,8 +13,8 @@
 
 #include "hosting/HostError.h"
 #include "hosting/HostForm.h"
-#include "hosting/UserControl.h"
 #include "hosting/Services.h"
+#include "hosting/UserControl.h"
 #include "hosting/qt/QtServices.h"
 #include "hosting/qt/Render.h"
 #include "hosting/tests/TestSupport.h"
@@ -78,7 +78,7 @@ TEST_F(ProgressBarWidget, ValueChangedCarriesEachNewValueOnce) {
     bar.setValue(30);
     bar.setValue(30);  // the current value: nothing happens
     bar.setValue(70);
-    bar.reset();       // UserControl_Initialize sets 0
+    bar.reset();  // UserControl_Initialize sets 0
     ASSERT_EQ(spy.count(), 3);
     EXPECT_EQ(spy.at(0).at(0).toInt(), 30);
     EXPECT_EQ(spy.at(1).at(0).toInt(), 70);
@@ -127,7 +127,8 @@ TEST_F(ProgressBarWidget, PaintsWhatTheControlPaints) {
         form->add_control("Faldren.Progreso", "Progreso1", {0, 0, 3945, 390, ""});
     placed.let("MostrarPorcentaje", true);
     placed.let("valor", std::int32_t(66));
-    const QImage expected = lustrin::qt::render_element(placed).convertToFormat(QImage::Format_RGB32);
+    const QImage expected =
+        lustrin::qt::render_element(placed).convertToFormat(QImage::Format_RGB32);
 
     Lustrin::ProgressBar bar;
     bar.setShowPercentage(true);
@@ -137,7 +138,8 @@ TEST_F(ProgressBarWidget, PaintsWhatTheControlPaints) {
     ASSERT_EQ(actual.size(), expected.size());
     int differing = 0;
     for (int y = 0; y < actual.height(); ++y)
-        for (int x = 0; x < actual.width(); ++x) differing += actual.pixel(x, y) != expected.pixel(x, y);
+        for (int x = 0; x < actual.width(); ++x)
+            differing += actual.pixel(x, y) != expected.pixel(x, y);
     EXPECT_EQ(differing, 0);
     EXPECT_EQ(caption(bar), " 66%");
 }

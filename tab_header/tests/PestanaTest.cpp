@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <QImage>
 
 #include <cstdint>
@@ -230,7 +232,9 @@ TEST_F(PestanaTest, TheFocusIsHeardByTheHeadersHolder) {
 // A file that loads, one that is missing and one that is not an image, through each setter.
 class PestanaIcons : public PestanaTest, public ::testing::WithParamInterface<const char*> {
 protected:
-    fs::path dir = fs::path(::testing::TempDir()) / "pestana_icons";
+    // One folder per test process: CTest runs the cases side by side, and one case rewriting
+    // good.png while another reads it fails the reader.
+    fs::path dir = fs::path(::testing::TempDir()) / ("pestana_icons_" + std::to_string(::getpid()));
     void SetUp() override {
         fs::create_directories(dir);
         QImage image(20, 10, QImage::Format_ARGB32);
