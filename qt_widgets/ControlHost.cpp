@@ -68,6 +68,12 @@ ControlHost::~ControlHost() {
     m_form->unload();
 }
 
+QSize ControlHost::control_size() const {
+    const auto scale = lustrin::qt::DeviceScale::current();
+    return QSize(scale.px_x(m_extender->width(), lustrin::ScaleMode::Twips),
+                 scale.px_y(m_extender->height(), lustrin::ScaleMode::Twips));
+}
+
 QWidget& ControlHost::window() {
     return *m_window;
 }

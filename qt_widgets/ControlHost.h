@@ -46,6 +46,9 @@ public:
     // The child window that paints the form and takes the input.
     QWidget& window();
 
+    // The control's size now, in device pixels (a control may size itself, as a tab header does
+    // to its caption).
+    QSize control_size() const;
     // The control's designed size, in device pixels.
     QSize designed_size() const { return m_designed; }
     // Sizes the form and the control to `pixels`.

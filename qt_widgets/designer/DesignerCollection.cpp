@@ -1,6 +1,7 @@
 #include "DesignerCollection.h"
 
 #include <lustrin/ProgressBar.h>
+#include <lustrin/TabHeader.h>
 #include <lustrin/WindowFrame.h>
 
 #include "DesignerWidget.h"
@@ -12,6 +13,10 @@ DesignerCollection::DesignerCollection(QObject* parent) : QObject(parent) {
         "Lustrin::ProgressBar", "lustrin/ProgressBar.h",
         "Glossy progress bar whose caption rides on the end of the fill", "progressBar", false,
         &ProgressBar::toolboxBitmap, [](QWidget* parent) { return new ProgressBar(parent); }}));
+    m_widgets.push_back(std::make_unique<DesignerWidget>(DesignerWidget::Description{
+        "Lustrin::TabHeader", "lustrin/TabHeader.h",
+        "Glossy tab header, active or inactive, as wide as its caption", "tabHeader", false,
+        &TabHeader::toolboxBitmap, [](QWidget* parent) { return new TabHeader(parent); }}));
     m_widgets.push_back(std::make_unique<DesignerWidget>(DesignerWidget::Description{
         "Lustrin::WindowFrame", "lustrin/WindowFrame.h",
         "Glossy window frame: title bar, border, close button, size toggle and inner panel",

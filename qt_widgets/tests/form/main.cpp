@@ -41,6 +41,8 @@ int main(int argc, char** argv) {
     expect(ui.progressBar->showPercentage(), "the progress bar's percentage");
     expect(ui.progressBar->value() == 125, "the progress bar's value");
     expect(shown, "the progress bar shown");
+    expect(ui.tabHeader->caption() == "  Uno  " && ui.tabHeader->active(), "the tab header");
+    expect(ui.tabHeader->width() == 7 * 6 + 18, "the tab header's width");
     expect(ui.windowFrame->title() == "Registro de clientes", "the frame's title");
     expect(ui.windowFrame->recordButtonsVisible(), "the frame's record buttons");
     expect(!ui.windowFrame->decoratesWindow(), "the frame leaves the window's title bar");
