@@ -483,8 +483,10 @@ std::string text(const FormFileDocument& doc) {
     return out.dump(2) + "\n";
 }
 
-std::shared_ptr<HostForm> build(const FormFileDocument& doc, const BeforePlace& before) {
+std::shared_ptr<HostForm> build(const FormFileDocument& doc, const BeforePlace& before,
+                                bool user_mode) {
     auto form = std::make_shared<HostForm>(doc.name);
+    form->set_user_mode(user_mode);
     form->client().set_scale_mode(doc.scale);
     form->set_left(doc.left);
     form->set_top(doc.top);
@@ -558,7 +560,8 @@ FormFileDocument capture(HostForm& form) {
     return doc;
 }
 
-std::shared_ptr<HostForm> load(const std::string& path, const BeforePlace& before) {
+std::shared_ptr<HostForm> load(const std::string& path, const BeforePlace& before,
+                               bool user_mode) {
     const std::string name = fs::path(path).filename().string();
     Descriptor file;
     // Non-blocking, so that a FIFO named as a form file is refused instead of waited on.
@@ -596,7 +599,7 @@ std::shared_ptr<HostForm> load(const std::string& path, const BeforePlace& befor
         got += std::size_t(n);
     }
     text.resize(got);
-    return build(parse(text, name), before);
+    return build(parse(text, name), before, user_mode);
 }
 
 void replace_file(const std::string& path, std::string_view text) {

@@ -79,7 +79,9 @@ using BeforePlace = std::function<void(const ObjectRef& control, const std::stri
 // A new form from the document: each control is created, placed (Initialize, ReadProperties for a
 // stored instance, Resize, Show) and given its settings, in the order listed. The first failure
 // ends the load with the place in the file it came from; the form made so far is dropped.
-std::shared_ptr<HostForm> build(const FormFileDocument& doc, const BeforePlace& before = {});
+// `user_mode` false builds it for a designer: its controls start in design mode.
+std::shared_ptr<HostForm> build(const FormFileDocument& doc, const BeforePlace& before = {},
+                                bool user_mode = true);
 
 // The form as a document: every control with its place and tag, the settings it was loaded with
 // read again by name where they can be read (a write-only one keeps its loaded value), and for
@@ -88,7 +90,8 @@ FormFileDocument capture(HostForm& form);
 
 // Reads and builds the form file at `path`. Missing file: 53; not a regular file or unreadable:
 // 75; larger than MaxBytes: 380.
-std::shared_ptr<HostForm> load(const std::string& path, const BeforePlace& before = {});
+std::shared_ptr<HostForm> load(const std::string& path, const BeforePlace& before = {},
+                               bool user_mode = true);
 
 // Writes the form to `path` through a new file in the same folder, renamed over the old one only
 // once it is written whole: a failed save (75, with the reason) leaves the old file as it was and

@@ -1,4 +1,4 @@
-// lustrin: the command. Subcommands: gallery, script, register, unregister.
+// lustrin: the command. Subcommands: gallery, script, design, register, unregister.
 
 #include <dlfcn.h>
 
@@ -13,6 +13,7 @@
 #include <CLI/CLI.hpp>
 #include <QApplication>
 
+#include "Designer.h"
 #include "Gallery.h"
 #include "Log.h"
 #include "RecordingServices.h"
@@ -87,6 +88,30 @@ int run_gallery(const std::string& png) {
     return lustrin::run_gallery(window, png.empty() ? "gallery.png" : png);
 }
 
+int run_design(lustrin::DesignOptions options) {
+    bool window = options.png.empty() && options.page.empty() && has_display();
+    if (!window) {
+        draw_off_screen_unless_told();
+        // Where nothing can be shown, the designer is drawn as the gallery is.
+        if (options.png.empty() && options.page.empty()) options.png = "designer.png";
+    } else if (!is_set("QT_QPA_PLATFORM")) {
+        ::setenv("QT_QPA_PLATFORM",
+                 is_set("WAYLAND_DISPLAY") ? "wayland;xcb;offscreen" : "xcb;offscreen", 1);
+    }
+    QApplication app(qt_argc, qt_argv);
+    if (window && QGuiApplication::platformName() == "offscreen") {
+        std::fprintf(stderr,
+                     "lustrin design: the display cannot be reached; drawing a PNG instead\n");
+        options.png = "designer.png";
+    }
+    const int status = lustrin::run_designer(options);
+    if (status == 0 && !options.png.empty())
+        std::printf("lustrin design: wrote %s\n", options.png.c_str());
+    if (status == 0 && !options.page.empty())
+        std::printf("lustrin design: wrote %s\n", options.page.c_str());
+    return status;
+}
+
 // Calls DllRegisterServer or DllUnregisterServer of a control library. The library stays loaded
 // until the program ends: its static objects may be referred to by the runtime's.
 int run_server_entry(const std::string& library, const char* entry, const char* done) {
@@ -141,6 +166,23 @@ int main(int argc, char** argv) {
     script->prefix_command();
     script->footer("Arguments after FILE.lua go to the script as its arg table.");
 
+    lustrin::DesignOptions design_options;
+    auto* design = cli.add_subcommand(
+        "design", "Opens a form file in the designer: select controls, edit them in their "
+                  "property pages, save");
+    design->add_option("form", design_options.form, "The form file")->required()->option_text(
+        "FORM.json");
+    design->add_option("--png", design_options.png, "Write the designer to FILE instead of "
+                                                    "showing it")
+        ->option_text("FILE");
+    design->add_option("--select", design_options.select, "Select the control NAME first")
+        ->option_text("NAME");
+    design->add_option("--page", design_options.page,
+                       "Write the selected control's property page dialog to FILE")
+        ->option_text("FILE");
+    design->add_flag("--trace", design_options.trace,
+                     "Write what the designer does to standard output");
+
     std::string register_library, unregister_library;
     auto* reg =
         cli.add_subcommand("register", "Records the classes of a control library in the registry");
@@ -156,6 +198,7 @@ int main(int argc, char** argv) {
         if (*script) {
             return run_script(script_file, script->remaining());
         }
+        if (*design) return run_design(design_options);
         if (*reg) return run_server_entry(register_library, "DllRegisterServer", "registered");
         if (*unreg)
             return run_server_entry(unregister_library, "DllUnregisterServer", "unregistered");

@@ -114,8 +114,10 @@ QPointF element_point(const Element& e, const QRect& box, QPointF px, const Devi
 
 }  // namespace
 
-FormWindow::FormWindow(std::shared_ptr<HostForm> form, QWidget* parent)
-    : QWidget(parent, Qt::Window), m_form(std::move(form)) {
+FormWindow::FormWindow(std::shared_ptr<HostForm> form, QWidget* parent, bool embedded)
+    : QWidget(parent, embedded ? Qt::Widget : Qt::Window),
+      m_form(std::move(form)),
+      m_embedded(embedded) {
     // The painter covers every pixel of the client: nothing needs erasing first.
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
@@ -136,9 +138,9 @@ FormWindow::~FormWindow() {
 
 void FormWindow::sync_geometry() {
     m_syncing = true;
-    setWindowTitle(QString::fromStdString(m_form->caption()));
+    if (!m_embedded) setWindowTitle(QString::fromStdString(m_form->caption()));
     const bool borderless = m_form->borderless();
-    if (windowFlags().testFlag(Qt::FramelessWindowHint) != borderless) {
+    if (!m_embedded && windowFlags().testFlag(Qt::FramelessWindowHint) != borderless) {
         // Changing a window's flags hides it.
         const bool shown = isVisible();
         setWindowFlag(Qt::FramelessWindowHint, borderless);
@@ -150,7 +152,7 @@ void FormWindow::sync_geometry() {
     if (size != this->size()) setFixedSize(size);
     const QPoint place(scale.px_x(m_form->left(), ScaleMode::Twips),
                        scale.px_y(m_form->top(), ScaleMode::Twips));
-    if (place != pos()) move(place);
+    if (!m_embedded && place != pos()) move(place);
     m_syncing = false;
 }
 
@@ -192,7 +194,7 @@ void FormWindow::closeEvent(QCloseEvent* event) {
 
 void FormWindow::moveEvent(QMoveEvent* event) {
     QWidget::moveEvent(event);
-    if (m_syncing) return;
+    if (m_syncing || m_embedded) return;
     // Moved by the user or the window manager: the form's place follows, in twips.
     m_syncing = true;
     const DeviceScale scale = DeviceScale::current();

@@ -19,7 +19,10 @@ namespace lustrin::qt {
 class FormWindow : public QWidget, public FormObserver, public ElementObserver {
     Q_OBJECT
 public:
-    explicit FormWindow(std::shared_ptr<HostForm> form, QWidget* parent = nullptr);
+    // `embedded`: a child widget of `parent` (a designer's canvas, a dialog) instead of a window
+    // of its own; it then neither follows nor sets the form's place, caption and frame.
+    explicit FormWindow(std::shared_ptr<HostForm> form, QWidget* parent = nullptr,
+                        bool embedded = false);
     ~FormWindow() override;
 
     HostForm& form() { return *m_form; }
@@ -59,6 +62,7 @@ private:
     std::unique_ptr<WidgetMirror> m_mirror;
     bool m_closing = false;
     bool m_syncing = false;
+    bool m_embedded = false;
     // The press in progress: its element keeps the pointer until the release.
     std::weak_ptr<Object> m_pressed;
     std::weak_ptr<Object> m_pressed_control;
