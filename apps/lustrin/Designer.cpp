@@ -222,6 +222,7 @@ public:
     ~DesignerWindow() override { m_form->remove_observer(this); }
 
     SelectionLayer& layer() { return *m_layer; }
+    qt::FormWindow& canvas() { return *m_canvas; }
 
     // A change that a control tells its host is a change of the form file to be.
     void control_property_changed(HostForm&, Element& control, std::string_view key) override {
@@ -339,6 +340,11 @@ int run_designer(const DesignOptions& options) {
             return 0;
         }
         window.show();
+        QTimer::singleShot(0, &window, [&window] {
+            // Where the form lies in the window, for a driver that clicks on its controls.
+            const QPoint at = window.canvas().mapTo(&window, QPoint(0, 0));
+            trace("ready " + std::to_string(at.x()) + " " + std::to_string(at.y()));
+        });
         status = QApplication::exec();
     }
     form->unload();

@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# The designer on a real X display (Xvfb with openbox): a click selects the control under the
+# pointer (a text box too, whose keys then stay the designer's), F4 asks for the selected
+# control's property page, Ctrl+S writes the form file, and closing without changes asks nothing
+# and ends with status 0. A form file that does not parse is refused with its line and column
+# and left untouched.
+#
+#     tests/window/designer_window.sh LUSTRIN_BINARY
+set -euo pipefail
+lustrin=$1
+source "$(dirname "$0")/x_display.sh"
+
+# Waits until the designer's trace has a line matching $1 and prints it.
+wait_for() {
+  for _ in $(seq 100); do
+    if line=$(grep -m1 -E "$1" "$work/design.log"); then echo "$line"; return 0; fi
+    sleep 0.1
+  done
+  echo "the designer never said '$1':" >&2
+  cat "$work/design.log" >&2
+  return 1
+}
+
+form="$work/copia.json"
+original='{"form":{"name":"Copia","caption":"Copiando","width":6000,"height":2400},"controls":[
+{"progid":"Faldren.Progreso","name":"barra","left":240,"top":240,"width":3945,"height":390,"settings":{"Value":40}},
+{"kind":"TextBox","name":"txtDestino","left":240,"top":1260,"width":3000,"height":315,"settings":{"Text":"/copias"}}]}'
+printf '%s\n' "$original" >"$form"
+
+"$lustrin" design --trace "$form" >"$work/design.log" 2>&1 &
+app=$!
+pids+=($app)
+read -r _ x y < <(wait_for '^ready ')
+window=$(timeout 20 xdotool search --sync --onlyvisible --name '^copia\.json - Lustrin designer$' | head -n 1)
+[ -n "$window" ] || { echo "the designer's window did not appear"; cat "$work/design.log"; exit 1; }
+xdotool windowactivate --sync "$window" 2>/dev/null || true
+
+# The bar lies at 16, 16 px (240 twips) and is 263 x 26 px; the text box at 16, 84, 21 px high.
+xdotool mousemove --window "$window" $((x + 100)) $((y + 29)) click 1
+wait_for '^selected barra$' >/dev/null
+xdotool mousemove --window "$window" $((x + 60)) $((y + 94)) click 1
+wait_for '^selected txtDestino$' >/dev/null
+xdotool type --delay 50 "zz"
+xdotool key F4
+wait_for '^no page txtDestino$' >/dev/null
+xdotool key ctrl+s
+wait_for '^saved ' >/dev/null
+
+saved=$(cat "$form")
+[ "$saved" != "$original" ] || { echo "the form file was not written"; exit 1; }
+grep -q '"Text": "/copias"' "$form" || { echo "typing reached the text box in design mode:"; cat "$form"; exit 1; }
+grep -q '"progid": "Faldren.Progreso"' "$form" || { echo "the bar was not saved:"; cat "$form"; exit 1; }
+
+# Nothing changed since the save: closing asks nothing.
+xdotool key --clearmodifiers alt+F4
+for _ in $(seq 150); do
+  kill -0 "$app" 2>/dev/null || break
+  sleep 0.1
+done
+if kill -0 "$app" 2>/dev/null; then
+  echo "the designer did not end when its window closed"
+  exit 1
+fi
+status=0
+wait "$app" || status=$?
+[ "$status" -eq 0 ] || { echo "the designer ended with status $status"; cat "$work/design.log"; exit 1; }
+
+# A form file that does not parse: refused with its place, untouched, and no window.
+bad="$work/bad.json"
+printf '{ "form": {\n  "width": 10,, } }\n' >"$bad"
+before=$(cat "$bad")
+if "$lustrin" design "$bad" >"$work/bad.log" 2>&1; then echo "a malformed form file was opened"; exit 1; fi
+grep -q 'bad.json:2:15: not JSON' "$work/bad.log" || { echo "no line and column:"; cat "$work/bad.log"; exit 1; }
+[ "$(cat "$bad")" = "$before" ] || { echo "the malformed file was changed"; exit 1; }
+echo "designer window: selects, saves, closes; refuses a malformed file"
