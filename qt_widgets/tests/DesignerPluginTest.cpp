@@ -2,21 +2,17 @@
 // widgets with their icons and creating each.
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QDomDocument>
 #include <QPluginLoader>
 #include <QWidget>
 #include <QtUiPlugin/QDesignerCustomWidgetCollectionInterface>
 
+#include "hosting/tests/Screenshot.h"
+
 namespace {
 
 TEST(DesignerPlugin, ListsTheWidgetsWithTheirIconsAndCreatesEach) {
-    if (!QCoreApplication::instance()) {
-        static int argc = 1;
-        static char name[] = "qt_widgets_tests";
-        static char* argv[] = {name, nullptr};
-        new QApplication(argc, argv);
-    }
+    lustrin::test::ensure_qt_application();
     QPluginLoader loader(QStringLiteral(LUSTRIN_DESIGNER_PLUGIN));
     QObject* instance = loader.instance();
     ASSERT_NE(instance, nullptr) << loader.errorString().toStdString();

@@ -13,30 +13,15 @@
 
 #include "hosting/HostError.h"
 #include "hosting/HostForm.h"
-#include "hosting/Services.h"
 #include "hosting/UserControl.h"
-#include "hosting/qt/QtServices.h"
 #include "hosting/qt/Render.h"
 #include "hosting/tests/TestSupport.h"
+#include "qt_widgets/tests/WidgetTest.h"
 
 namespace {
 
-void ensure_application() {
-    if (QCoreApplication::instance()) return;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "qt_widgets_tests";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-}
-
-class ProgressBarWidget : public ::testing::Test {
+class ProgressBarWidget : public lustrin::test::WidgetTest {
 protected:
-    void SetUp() override { ensure_application(); }
-    // The reference forms need services before any widget has installed its own.
-    lustrin::qt::QtServices services;
-    lustrin::ScopedServices installed{services};
-
     // The caption that the control itself shows.
     static std::string caption(Lustrin::ProgressBar& bar) {
         auto& control = dynamic_cast<lustrin::UserControl&>(bar.control());

@@ -10,27 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "hosting/HostForm.h"
-#include "hosting/Services.h"
 #include "hosting/UserControl.h"
-#include "hosting/qt/QtServices.h"
+#include "qt_widgets/tests/WidgetTest.h"
 
 namespace {
 
-void ensure_application() {
-    if (QCoreApplication::instance()) return;
-    static int argc = 1;
-    static char name[] = "qt_widgets_tests";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-}
-
-class TabHeaderWidget : public ::testing::Test {
-protected:
-    void SetUp() override { ensure_application(); }
-    lustrin::qt::QtServices services;
-    lustrin::ScopedServices installed{services};
-};
+using TabHeaderWidget = lustrin::test::WidgetTest;
 
 TEST_F(TabHeaderWidget, PropertiesReachTheControlAndTheCaptionSizesTheHeader) {
     Lustrin::TabHeader header;
@@ -62,23 +47,11 @@ TEST_F(TabHeaderWidget, PropertiesReachTheControlAndTheCaptionSizesTheHeader) {
     EXPECT_EQ(coloured, 2);
 }
 
-// What the header's own form hears of the key event once the widget's signal has run.
-struct LaterObserver : lustrin::FormObserver {
-    std::vector<std::string> directions;
-    void control_event(lustrin::HostForm&, lustrin::Element&, const lustrin::EventInfo& event,
-                       std::span<lustrin::Variant> args) override {
-        if (event.name == "TeclaPulsada") directions.push_back(args[0].to_string());
-    }
-};
-
 TEST_F(TabHeaderWidget, ArrowKeysArriveAsASignalWhoseDirectionASlotMayChange) {
     Lustrin::TabHeader header;
     header.setCaption("  Uno  ");
     header.show();
-    auto& control = dynamic_cast<lustrin::UserControl&>(header.control());
-    auto& form = dynamic_cast<lustrin::HostForm&>(*control.site()->parent_form());
-    LaterObserver later;
-    form.add_observer(&later);
+    lustrin::test::EventRecorder later(lustrin::test::form_of(header.control()), "TeclaPulsada");
     std::vector<QString> heard;
     QObject::connect(&header, &Lustrin::TabHeader::arrowKeyPressed, [&](QString& direction) {
         heard.push_back(direction);
@@ -90,8 +63,8 @@ TEST_F(TabHeaderWidget, ArrowKeysArriveAsASignalWhoseDirectionASlotMayChange) {
     QTest::keyClick(window, Qt::Key_A);  // not an arrow: no event
     QTest::keyClick(window, Qt::Key_Left);
     EXPECT_EQ(heard, (std::vector<QString>{"Derecha", "Izquierda"}));
-    EXPECT_EQ(later.directions, (std::vector<std::string>{"cambiada", "cambiada"}));
-    form.remove_observer(&later);
+    ASSERT_EQ(later.heard.size(), 2u);
+    for (const auto& args : later.heard) EXPECT_EQ(args.at(0).to_string(), "cambiada");
 }
 
 }  // namespace

@@ -3,47 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QSignalSpy>
 
 #include <lustrin/WindowFrame.h>
 
 #include <memory>
 
-#include "hosting/HostForm.h"
-#include "hosting/Services.h"
 #include "hosting/UserControl.h"
-#include "hosting/qt/QtServices.h"
+#include "qt_widgets/tests/WidgetTest.h"
 
 namespace {
 
-void ensure_application() {
-    if (QCoreApplication::instance()) return;
-    static int argc = 1;
-    static char name[] = "qt_widgets_tests";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-}
-
-// What the control's own form hears of an event after the widget's signal has run.
-struct LaterObserver : lustrin::FormObserver {
-    std::vector<lustrin::Variant> args;
-    void control_event(lustrin::HostForm&, lustrin::Element&, const lustrin::EventInfo& event,
-                       std::span<lustrin::Variant> a) override {
-        if (event.name == "Tamano") args.assign(a.begin(), a.end());
-    }
-};
-
-lustrin::HostForm& form_of(Lustrin::WindowFrame& frame) {
-    auto& control = dynamic_cast<lustrin::UserControl&>(frame.control());
-    return dynamic_cast<lustrin::HostForm&>(*control.site()->parent_form());
-}
-
-class WindowFrameWidget : public ::testing::Test {
-protected:
-    void SetUp() override { ensure_application(); }
-    lustrin::qt::QtServices services;
-    lustrin::ScopedServices installed{services};
-};
+using WindowFrameWidget = lustrin::test::WidgetTest;
 
 TEST_F(WindowFrameWidget, PropertiesReachTheControlsMembers) {
     Lustrin::WindowFrame frame;
@@ -86,8 +56,7 @@ TEST_F(WindowFrameWidget, TheSizeToggleIsASignalWhoseArgumentASlotMayChange) {
     window.resize(frame->size());
     window.show();
     frame->setSecondHeight(8000);
-    LaterObserver later;
-    form_of(*frame).add_observer(&later);
+    lustrin::test::EventRecorder later(lustrin::test::form_of(frame->control()), "Tamano");
 
     std::vector<bool> heard;
     QObject::connect(frame, &Lustrin::WindowFrame::heightToggling, [&](bool& second) {
@@ -97,8 +66,9 @@ TEST_F(WindowFrameWidget, TheSizeToggleIsASignalWhoseArgumentASlotMayChange) {
     const QSize first = frame->size();
     frame->showSecondHeight();
     ASSERT_EQ(heard, std::vector<bool>{true});
-    ASSERT_EQ(later.args.size(), 1u);
-    EXPECT_EQ(later.args[0].to_boolean(), lustrin::False);
+    ASSERT_EQ(later.heard.size(), 1u);
+    ASSERT_EQ(later.heard[0].size(), 1u);
+    EXPECT_EQ(later.heard[0][0].to_boolean(), lustrin::False);
     // The frame took its second height, and the window it decorates followed.
     EXPECT_EQ(frame->height(), 8000 / 15);
     EXPECT_EQ(window.height(), 8000 / 15);
@@ -109,7 +79,6 @@ TEST_F(WindowFrameWidget, TheSizeToggleIsASignalWhoseArgumentASlotMayChange) {
     EXPECT_EQ(heard, (std::vector<bool>{true, false}));
     EXPECT_EQ(frame->size(), first);
     EXPECT_EQ(window.size(), first);
-    form_of(*frame).remove_observer(&later);
 }
 
 TEST_F(WindowFrameWidget, AWindowLeftUndecoratedKeepsItsTitleBar) {

@@ -71,7 +71,7 @@ for program in app/qt-app app/qt-app-ui app-pc/qt-app; do
   "${clean_env[@]}" "$work/$program" --screenshot "$shot" --at 60 2>"$work/stderr.txt" ||
     { cat "$work/stderr.txt"; fail "$program failed"; }
   [ ! -s "$work/stderr.txt" ] || { cat "$work/stderr.txt"; fail "$program wrote to standard error"; }
-  "$compare" "$shot" "$source/tests/install/qt-app.png" "${shot%.png}.diff.png" ||
-    fail "$program's window differs from tests/install/qt-app.png"
+  (cd "$work" && LUSTRIN_SCREENSHOT="$shot" XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=offscreen "$compare" >"$work/compare.log" 2>&1) ||
+    { cat "$work/compare.log"; fail "$program's window differs from tests/install/qt-app.png"; }
 done
 echo "install test: installed into $prefix, the example built both ways and matched its reference"
