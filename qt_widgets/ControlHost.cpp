@@ -55,9 +55,8 @@ ControlHost::ControlHost(QWidget& owner, std::string_view progid, const std::str
     m_extender = &m_form->add_control(std::move(object), std::string(progid), name,
                                       {0, 0, width, height, {}});
     m_form->add_observer(this);
-    m_window = new lustrin::qt::FormWindow(m_form, &owner);
-    // A form window is a top-level window of its own; here it is a child that covers the widget.
-    m_window->setWindowFlags(Qt::Widget);
+    // A child that covers the widget, not a window of its own.
+    m_window = new lustrin::qt::FormWindow(m_form, &owner, /*embedded=*/true);
     m_window->move(0, 0);
     m_window->show();
 }
@@ -102,14 +101,7 @@ void ControlHost::resize(QSize pixels) {
 
 void ControlHost::form_geometry_changed(lustrin::HostForm& form) {
     if (m_resizing) return;
-    // The form's window is a child that covers the widget: it stays at the widget's corner
-    // whatever place the control gives its form.
-    if (form.left() != 0 || form.top() != 0) {
-        m_resizing = true;
-        form.set_left(0);
-        form.set_top(0);
-        m_resizing = false;
-    }
+    // The embedded window stays at the widget's corner whatever place the control gives its form.
     if (!m_resized) return;
     const auto scale = lustrin::qt::DeviceScale::current();
     m_resized(QSize(scale.px_x(form.width(), lustrin::ScaleMode::Twips),
