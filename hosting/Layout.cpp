@@ -1,5 +1,6 @@
 #include "Layout.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -195,6 +196,40 @@ public:
         if (has("enabled")) n.add(&Element::set_enabled, boolean(j["enabled"], "enabled"));
         if (has("tooltip")) n.add(&Element::set_tooltip, text(j["tooltip"], "tooltip"));
         if (has("tag")) n.add(&Element::set_tag, text(j["tag"], "tag"));
+        // Scroll bars: the range and steps before the value, which must lie in the range.
+        if (has("min")) n.add(&Element::set_scroll_min, std::int32_t(whole_of<std::int16_t>(j["min"], "min")));
+        if (has("max")) n.add(&Element::set_scroll_max, std::int32_t(whole_of<std::int16_t>(j["max"], "max")));
+        if (has("small_change"))
+            n.add(&Element::set_small_change,
+                  std::int32_t(whole(j["small_change"], "small_change", 0, 32767)));
+        if (has("large_change"))
+            n.add(&Element::set_large_change,
+                  std::int32_t(whole(j["large_change"], "large_change", 0, 32767)));
+        // Set without the Change that a program's setting raises: the control is still being
+        // built and hears nothing yet.
+        if (has("value"))
+            n.settings.emplace_back([v = whole_of<std::int32_t>(j["value"], "value")](Element& e) {
+                const auto [lo, hi] = std::minmax({e.scroll_min(), e.scroll_max()});
+                if (v < lo || v > hi)
+                    bad("'value' " + std::to_string(v) + " is outside " +
+                        std::to_string(e.scroll_min()) + " to " + std::to_string(e.scroll_max()));
+                e.set_value(v);
+            });
+        // Combo boxes: 0 an editable text with a list, 2 a list only; the list's items.
+        if (has("style")) {
+            const auto style = std::int16_t(whole(j["style"], "style", 0, 2));
+            if (style == 1) bad("'style' is 0 or 2");
+            n.add(&Element::set_combo_style, style);
+        }
+        if (has("list")) {
+            const json& list = j["list"];
+            if (!list.is_array()) bad_value("list", list, "a list of texts");
+            std::vector<std::string> items;
+            for (const json& item : list) items.push_back(text(item, "list"));
+            n.settings.emplace_back([items = std::move(items)](Element& e) {
+                for (const auto& item : items) e.add_item(item);
+            });
+        }
         if (has("auto_redraw"))
             n.add(&Element::set_auto_redraw, boolean(j["auto_redraw"], "auto_redraw"));
         if (has("key_preview"))

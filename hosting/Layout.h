@@ -16,7 +16,9 @@ namespace lustrin {
 //
 // Siblings are listed topmost first. Places and sizes are in the container's scale. Colours are
 // numbers or texts in the runtime's "&H00BBGGRR&" form. "picture" names an embedded file of the
-// same resource id; an element of kind "Control" holds a new object of its "progid", whose
+// same resource id; scroll bars take "min", "max", "small_change", "large_change" and "value",
+// combo boxes "style" (0 or 2) and "list" (their items); an element of kind "Control" holds a new
+// object of its "progid", whose
 // "properties" are set late-bound by name. Malformed layouts fail with error 380 naming the fault:
 // a number outside the type of its key, elements nested deeper than `MaxNesting`.
 //

@@ -136,6 +136,23 @@ TEST_F(LayoutTest, BuildsTheTreeWithKindsNamesIndexesScalesColoursAndFonts) {
     EXPECT_EQ(clip->clip_x(), 1);
 }
 
+TEST_F(LayoutTest, ScrollBarsTakeTheirRangeAndCombosTheirListAndStyle) {
+    const auto root = build(R"({ "children": [
+        { "kind": "ScrollBar", "name": "Rojo", "min": 0, "max": 255, "value": 0,
+          "small_change": 1, "large_change": 16, "width": 2475, "height": 300 },
+        { "kind": "ComboBox", "name": "Colorde", "caption": "Combo1", "style": 2,
+          "list": ["Fondo", "Borde"] } ] })");
+    const Element& bar = *root->find("Rojo");
+    EXPECT_EQ(bar.scroll_min(), 0);
+    EXPECT_EQ(bar.scroll_max(), 255);
+    EXPECT_EQ(bar.large_change(), 16);
+    const Element& combo = *root->find("Colorde");
+    EXPECT_EQ(combo.list(), (std::vector<std::string>{"Fondo", "Borde"}));
+    EXPECT_EQ(combo.list_index(), -1);
+    EXPECT_EQ(combo.caption(), "Combo1");
+    EXPECT_EQ(combo.combo_style(), 2);
+}
+
 TEST_F(LayoutTest, ColoursAreNumbersOrLongHexTexts) {
     struct Case {
         const char* json;
@@ -200,6 +217,12 @@ TEST_F(LayoutTest, AMalformedLayoutIsError380NamingTheFault) {
         {R"({"surface": {"back_color": 18446744073709551615}})", 380, "'back_color'"},
         {R"({"surface": {"visible": 1}})", 380, "'visible' is 1"},
         {R"({"children": [{"kind": "Control", "name": "c"}]})", 380, "progid"},
+        {R"({"children": [{"kind": "ScrollBar", "name": "s", "max": 40000}]})", 380, "'max'"},
+        {R"({"children": [{"kind": "ScrollBar", "name": "s", "max": 9, "value": 10}]})", 380,
+         "outside 0 to 9"},
+        {R"({"children": [{"kind": "ComboBox", "name": "c", "style": 1}]})", 380, "'style'"},
+        {R"({"children": [{"kind": "ComboBox", "name": "c", "list": ["a", 2]}]})", 380,
+         "'list' is 2"},
         // Well formed, but naming what is not there.
         {R"({"children": [{"kind": "Control", "name": "c", "progid": "Nope.Nothing"}]})", 429,
          "Nope.Nothing"},
