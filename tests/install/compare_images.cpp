@@ -1,11 +1,13 @@
-// The example's screenshot (LUSTRIN_SCREENSHOT) against its committed reference
-// tests/install/qt-app.png, by the rendering tests' own comparison; LUSTRIN_UPDATE_REFS=1
+// A screenshot (LUSTRIN_SCREENSHOT) against its committed reference, by the rendering tests' own
+// comparison: tests/install/qt-app.png for the installed example, or LUSTRIN_REFERENCE (a path
+// below the source tree without ".png") for another program's screenshot; LUSTRIN_UPDATE_REFS=1
 // rewrites the reference.
 #include <gtest/gtest.h>
 
 #include <QImage>
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "hosting/tests/Screenshot.h"
 
@@ -15,7 +17,9 @@ TEST(InstalledExample, MatchesItsReference) {
     ASSERT_NE(shot, nullptr) << "LUSTRIN_SCREENSHOT names no screenshot";
     const QImage actual(QString::fromLocal8Bit(shot));
     ASSERT_FALSE(actual.isNull()) << "cannot read " << shot;
-    const auto folder = lustrin::test::reference_folder("tests/install");
+    const char* named = std::getenv("LUSTRIN_REFERENCE");
+    const std::filesystem::path reference = named ? named : "tests/install/qt-app";
+    const auto folder = lustrin::test::reference_folder(reference.parent_path());
     ASSERT_FALSE(folder.empty()) << "LUSTRIN_SOURCE_DIR is not set";
-    lustrin::test::expect_matches_reference(actual, folder, "qt-app");
+    lustrin::test::expect_matches_reference(actual, folder, reference.filename().string());
 }
