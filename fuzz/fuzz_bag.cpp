@@ -31,7 +31,8 @@ bool identical(const Variant& a, const Variant& b) {
 
 const std::vector<std::string> keys = {"Value",   "value", "VALUE", "Max", "MostrarPorcentaje",
                                        "Caption", "",      "Tab0",  "\xff"};
-const std::vector<std::string> progids = {"Faldren.Progreso", "PicClip.PictureClip"};
+const std::vector<std::string> progids = {"Faldren.Progreso", "PicClip.PictureClip",
+                                          "PestanasLustrin.Pestana", "VentanasGlaucia.formulario"};
 
 }  // namespace
 

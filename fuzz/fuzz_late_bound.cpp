@@ -1,4 +1,5 @@
-// Late-bound calls as a script makes them, on the controls and the picture strip: members by
+// Late-bound calls as a script makes them, on the controls (progress bar, tab header, window
+// frame) and the picture strip: members by
 // name and by DISPID, with random arguments of every type, host calls and element events, new
 // forms and controls, and handlers (of yields and of every form event) that run more calls,
 // unload the form or drop the last reference to what raised them. Any call may fail with a
@@ -27,8 +28,9 @@ using namespace lustrin;
 namespace {
 
 // The classes that a form places and a script creates.
-const std::vector<std::string> progids = {"Faldren.Progreso", "PicClip.PictureClip",
-                                          "faldren.progreso", "No.Such"};
+const std::vector<std::string> progids = {"Faldren.Progreso",        "PicClip.PictureClip",
+                                          "PestanasLustrin.Pestana", "VentanasGlaucia.formulario",
+                                          "faldren.progreso",        "No.Such"};
 const std::vector<std::string> kinds = {"Label",   "PictureBox", "Frame",     "Image", "Shape",
                                         "TextBox", "ComboBox",   "ScrollBar", "Button"};
 const std::vector<std::string> names = {"Control1", "Control2", "control1", "Bar", "Strip"};
@@ -309,7 +311,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzedDataProvider in(data, size);
     World world(*the_services);
-    // A form with a progress bar and a picture strip on it, as the gallery starts.
+    // A form with one of each control on it, as the gallery starts.
     auto form = std::make_shared<HostForm>("Form1");
     form->add_observer(&world);
     world.adopt(form);
@@ -322,6 +324,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     world.adopt(form->add_control(create_object("PicClip.PictureClip"), "PicClip.PictureClip",
                                   "Strip", {0, 600, 600, 600, ""})
                     .shared_from_this());
+    for (const auto& [progid, name] : {std::pair{"PestanasLustrin.Pestana", "Tab"},
+                                       std::pair{"VentanasGlaucia.formulario", "Frame"}}) {
+        try {
+            world.adopt(
+                form->add_control(progid, name, {0, 1200, 3000, 1500, ""}).shared_from_this());
+        } catch (const HostError& e) {
+            fuzz::finding(std::string(progid) + " cannot be placed: " + e.description());
+        }
+    }
     form.reset();
     world.run(in);
     return 0;

@@ -295,7 +295,10 @@ void form_files() {
     {"kind": "TextBox", "name": "txtNombre", "left": 120, "top": 720, "width": 2000,
      "height": 300, "settings": {"Text": "Ana"}},
     {"kind": "Label", "name": "lbl", "settings": {"Caption": "árbol"}},
-    {"kind": "Frame", "name": "marco"}
+    {"kind": "Frame", "name": "marco"},
+    {"progid": "PestanasLustrin.Pestana", "name": "pestana", "settings": {"Leyenda": "Uno",
+     "Activa": true}},
+    {"progid": "VentanasGlaucia.formulario", "name": "ventana", "width": 4000, "height": 3000}
   ]
 }
 )";
@@ -317,8 +320,9 @@ void form_files() {
     write("form_file", "invalid_utf8.json",
           std::string("{\"form\": {\"caption\": \"\xff\xfe\"}, \"controls\": [{\"kind\": "
                       "\"Label\", \"name\": \"\xc3\x28\"}]}"));
-    std::string deep = "{\"form\": {}, \"controls\": [{\"kind\": \"Label\", \"name\": \"d\", "
-                       "\"bag\": {\"k\": ";
+    std::string deep =
+        "{\"form\": {}, \"controls\": [{\"kind\": \"Label\", \"name\": \"d\", "
+        "\"bag\": {\"k\": ";
     for (int i = 0; i < 100; ++i) deep += "[";
     for (int i = 0; i < 100; ++i) deep += "]";
     write("form_file", "deep.json", deep + "}}]}");
