@@ -21,18 +21,28 @@ NestingLevel::NestingLevel(int& depth, int error_number, std::string_view what, 
 
 nlohmann::json parse_json(std::string_view text, int error_number, std::string_view what,
                           int limit) {
-    // The parser itself keeps its levels on a heap stack of its own; the limit is for whoever
-    // walks the result, and stops a deep document before it is built.
-    const nlohmann::json::parser_callback_t check =
-        [&](int depth, nlohmann::json::parse_event_t event, nlohmann::json&) {
-            // `depth` counts the containers open around the value, this one included at its start.
-            if ((event == nlohmann::json::parse_event_t::object_start ||
-                 event == nlohmann::json::parse_event_t::array_start) &&
-                depth >= limit)
-                too_deep(error_number, what, limit);
-            return true;
-        };
-    return nlohmann::json::parse(text.begin(), text.end(), check);
+    // The brackets outside strings are counted before the parser sees the text: in a document
+    // that parses they are its levels, and one that does not parse fails in the parser anyway.
+    // (nlohmann's own parser keeps its levels on a heap stack, but its per-value callback, the
+    // other way to stop it, makes parsing many times slower.)
+    int depth = 0;
+    bool in_string = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (in_string) {
+            if (c == '\\')
+                ++i;  // the escaped character, a quote perhaps
+            else if (c == '"')
+                in_string = false;
+        } else if (c == '"') {
+            in_string = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit) too_deep(error_number, what, limit);
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return nlohmann::json::parse(text.begin(), text.end());
 }
 
 }  // namespace lustrin

@@ -28,7 +28,7 @@ private:
 };
 
 // A JSON document parsed with its arrays and objects nested at most `limit` deep ("[]" is one
-// level, "[[]]" two). A deeper one is refused while it is read, as HostError `error_number`
+// level, "[[]]" two). A deeper one is refused before it is parsed, as HostError `error_number`
 // described as for NestingLevel. Text that is no JSON throws nlohmann::json::parse_error, for the
 // caller to describe.
 nlohmann::json parse_json(std::string_view text, int error_number, std::string_view what,

@@ -34,7 +34,10 @@ TEST(Nesting, AJsonDocumentMayNestAsDeepAsTheLimitAndNoDeeper) {
         {arrays(max_nesting_depth + 1), false},
         {objects(max_nesting_depth + 1), false},
         {R"({"a": [1, )" + arrays(max_nesting_depth - 1) + "]}", false},
-        {arrays(1'000'000), false},  // refused while read, before it is built
+        {arrays(1'000'000), false},  // refused before it is parsed
+        // Brackets inside strings are text, an escaped quote included.
+        {R"({"a": ")" + std::string(100, '[') + R"(", "b": "\"{{{{"})", true},
+        {R"(["\\", )" + arrays(max_nesting_depth) + "]", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text.substr(0, 80));
