@@ -14,6 +14,7 @@
 #include <optional>
 
 #include "HostError.h"
+#include "JsonPlace.h"
 #include "Registry.h"
 #include "Text.h"
 #include "UserControl.h"
@@ -25,131 +26,6 @@ namespace {
 // Ordered, so that settings are applied in the order the file lists them.
 using json = nlohmann::ordered_json;
 namespace fs = std::filesystem;
-
-// --- places in the text ------------------------------------------------------------------------
-
-// "name:line:column" of a byte offset; columns count characters, not the bytes of UTF-8.
-std::string place_of(std::string_view text, std::size_t offset, std::string_view file) {
-    offset = std::min(offset, text.size());
-    std::size_t line = 1, column = 1;
-    for (std::size_t i = 0; i < offset; ++i) {
-        if (text[i] == '\n') {
-            ++line;
-            column = 1;
-        } else if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
-            ++column;
-        }
-    }
-    return std::string(file) + ":" + std::to_string(line) + ":" + std::to_string(column);
-}
-
-// Walks a document that is known to be valid JSON, to find where a value starts. Only errors
-// need this, so the document is not parsed a second time on the way that succeeds.
-class Locator {
-public:
-    explicit Locator(std::string_view text) : m_s(text) {}
-
-    // The offset of the value at `pointer`; where the walk stops if it cannot follow it.
-    std::size_t find(const json::json_pointer& pointer) {
-        m_i = 0;
-        blanks();
-        std::vector<std::string> tokens;
-        for (json::json_pointer p = pointer; !p.empty(); p = p.parent_pointer())
-            tokens.insert(tokens.begin(), p.back());
-        for (const std::string& token : tokens) {
-            if (!step(token)) break;
-        }
-        return m_i;
-    }
-
-private:
-    bool step(const std::string& token) {
-        if (m_i >= m_s.size()) return false;
-        if (m_s[m_i] == '{') {
-            // Of repeated keys the last one counts, as the parser keeps it.
-            std::optional<std::size_t> found;
-            ++m_i;
-            for (blanks(); m_i < m_s.size() && m_s[m_i] != '}';) {
-                const std::string key = string();
-                blanks();
-                ++m_i;  // ':'
-                blanks();
-                if (key == token) found = m_i;
-                skip_value();
-                blanks();
-                if (m_i < m_s.size() && m_s[m_i] == ',') ++m_i;
-                blanks();
-            }
-            if (!found) return false;
-            m_i = *found;
-            return true;
-        }
-        if (m_s[m_i] == '[') {
-            const std::size_t wanted = std::stoul(token);
-            ++m_i;
-            blanks();
-            for (std::size_t n = 0; m_i < m_s.size() && m_s[m_i] != ']'; ++n) {
-                if (n == wanted) return true;
-                skip_value();
-                blanks();
-                if (m_i < m_s.size() && m_s[m_i] == ',') ++m_i;
-                blanks();
-            }
-            return false;
-        }
-        return false;
-    }
-
-    void blanks() {
-        while (m_i < m_s.size() && (m_s[m_i] == ' ' || m_s[m_i] == '\t' || m_s[m_i] == '\n' ||
-                                    m_s[m_i] == '\r'))
-            ++m_i;
-    }
-
-    std::string string() {
-        const std::size_t start = m_i;
-        ++m_i;
-        bool escaped = false;
-        while (m_i < m_s.size() && m_s[m_i] != '"') {
-            if (m_s[m_i] == '\\') {
-                escaped = true;
-                ++m_i;
-            }
-            ++m_i;
-        }
-        ++m_i;
-        const std::string_view literal = m_s.substr(start, m_i - start);
-        if (!escaped) return std::string(literal.substr(1, literal.size() - 2));
-        return json::parse(literal).get<std::string>();
-    }
-
-    void skip_value() {
-        if (m_i >= m_s.size()) return;
-        const char c = m_s[m_i];
-        if (c == '"') {
-            string();
-        } else if (c == '{' || c == '[') {
-            // Brackets inside strings do not count.
-            int depth = 0;
-            do {
-                if (m_s[m_i] == '"') {
-                    string();
-                    continue;
-                }
-                if (m_s[m_i] == '{' || m_s[m_i] == '[') ++depth;
-                if (m_s[m_i] == '}' || m_s[m_i] == ']') --depth;
-                ++m_i;
-            } while (depth > 0 && m_i < m_s.size());
-        } else {
-            while (m_i < m_s.size() && m_s[m_i] != ',' && m_s[m_i] != '}' && m_s[m_i] != ']' &&
-                   m_s[m_i] != ' ' && m_s[m_i] != '\n' && m_s[m_i] != '\t' && m_s[m_i] != '\r')
-                ++m_i;
-        }
-    }
-
-    std::string_view m_s;
-    std::size_t m_i = 0;
-};
 
 // Refuses a document nested deeper than the limit before the parser sees it, with the place of
 // the first bracket too deep. Brackets inside strings do not count.
@@ -183,7 +59,7 @@ public:
     Reader(std::string_view text, std::string_view file) : m_text(text), m_file(file) {}
 
     std::string where(const json::json_pointer& at) {
-        return place_of(m_text, Locator(m_text).find(at), m_file);
+        return place_of(m_text, offset_of(m_text, at), m_file);
     }
 
     [[noreturn]] void bad(const json::json_pointer& at, const std::string& what) {
@@ -381,8 +257,7 @@ json json_value(const Variant& v, const std::string& what) {
         case VarType::Integer:
         case VarType::Long:
             return v.to_long();
-        case VarType::Single:
-        {
+        case VarType::Single: {
             // Through its shortest text, so that 0.1f is written 0.1 and read back as the same
             // Single.
             char digits[32];
@@ -568,13 +443,14 @@ std::shared_ptr<HostForm> load(const std::string& path, const BeforePlace& befor
     file.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (file.fd < 0) {
         const int e = errno;
-        if (e == ENOENT)
-            throw HostError(err::FileNotFound, "File not found: '" + path + "'");
-        throw HostError(err::PathFileAccess, "Path/File access error: '" + path + "': " + error_text(e));
+        if (e == ENOENT) throw HostError(err::FileNotFound, "File not found: '" + path + "'");
+        throw HostError(err::PathFileAccess,
+                        "Path/File access error: '" + path + "': " + error_text(e));
     }
     struct stat st {};
     if (::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode))
-        throw HostError(err::PathFileAccess, "Path/File access error: '" + path + "' is not a regular file");
+        throw HostError(err::PathFileAccess,
+                        "Path/File access error: '" + path + "' is not a regular file");
     if (std::uint64_t(st.st_size) > MaxBytes)
         throw HostError(err::InvalidPropertyValue,
                         name + ": a form file is at most " + std::to_string(MaxBytes >> 20) +
@@ -586,15 +462,16 @@ std::shared_ptr<HostForm> load(const std::string& path, const BeforePlace& befor
         // One byte more than the size told, so that a file that grew is not read in part.
         if (got == text.size()) {
             if (text.size() > MaxBytes)
-                throw HostError(err::InvalidPropertyValue,
-                                name + ": a form file is at most " +
-                                    std::to_string(MaxBytes >> 20) + " MiB");
+                throw HostError(
+                    err::InvalidPropertyValue,
+                    name + ": a form file is at most " + std::to_string(MaxBytes >> 20) + " MiB");
             text.resize(text.size() + 4096);
         }
         const ssize_t n = ::read(file.fd, text.data() + got, text.size() - got);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0)
-            throw HostError(err::PathFileAccess, "Path/File access error: '" + path + "': " + error_text(errno));
+            throw HostError(err::PathFileAccess,
+                            "Path/File access error: '" + path + "': " + error_text(errno));
         if (n == 0) break;
         got += std::size_t(n);
     }
@@ -606,8 +483,8 @@ void replace_file(const std::string& path, std::string_view text) {
     const fs::path target(path);
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
     const auto fail = [&](const std::string& what, int e) {
-        throw HostError(err::PathFileAccess, "Path/File access error: cannot save '" + path + "': " + what + ": " +
-                                error_text(e));
+        throw HostError(err::PathFileAccess, "Path/File access error: cannot save '" + path +
+                                                 "': " + what + ": " + error_text(e));
     };
     std::string tmp = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
     Descriptor out;

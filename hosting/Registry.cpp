@@ -21,6 +21,7 @@
 #include <unordered_map>
 
 #include "HostError.h"
+#include "JsonPlace.h"
 #include "Nesting.h"
 #include "RegularFile.h"
 #include "Server.h"
@@ -71,24 +72,33 @@ struct Parsed {
 
 std::shared_ptr<const Parsed> parse(const std::string& path, const std::string& text) {
     auto parsed = std::make_shared<Parsed>();
+    // The value being read, for naming the line of a record that is not as it should be.
+    json::json_pointer at;
     try {
         const json doc =
             parse_json(text, err::InvalidCall, "The registry of classes '" + path + "'");
         const fs::path folder = fs::path(path).parent_path();
+        std::size_t index = 0;
         for (const json& c : doc.at("classes")) {
+            at = json::json_pointer("/classes") / index++;
             // Never left relative: the loader would look for it along its own search path.
             fs::path library = c.at("library").get<std::string>();
             if (!library.empty() && library.is_relative())
                 library = (folder / library).lexically_normal();
-            parsed->records.push_back(ClassRecord{c.at("progid").get<std::string>(),
-                                                  c.at("clsid").get<std::string>(),
-                                                  library.string(),
-                                                  c.value("type_library", std::string()),
-                                                  c.value("class", std::string())});
+            parsed->records.push_back(
+                ClassRecord{c.at("progid").get<std::string>(), c.at("clsid").get<std::string>(),
+                            library.string(), c.value("type_library", std::string()),
+                            c.value("class", std::string())});
         }
+    } catch (const json::parse_error& e) {
+        // `byte` counts the characters read, the faulty one included.
+        const std::size_t offset = e.byte > 0 ? std::size_t(e.byte - 1) : 0;
+        throw HostError(err::InvalidCall, "The registry of classes '" + path + "' is unreadable: " +
+                                              place_of(text, offset, path) + ": " + e.what());
     } catch (const json::exception& e) {
-        throw HostError(err::InvalidCall,
-                        "The registry of classes '" + path + "' is unreadable: " + e.what());
+        throw HostError(err::InvalidCall, "The registry of classes '" + path + "' is unreadable: " +
+                                              place_of(text, offset_of(text, at), path) + ": " +
+                                              e.what());
     }
     // The first record of a ProgID is the one found, as a scan from the top would find it.
     for (std::size_t i = 0; i < parsed->records.size(); ++i)

@@ -5,11 +5,13 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -514,6 +516,91 @@ TEST(Server, GetClassObjectFindsAClassByClsidOrProgIdAndCreatesIt) {
     EXPECT_EQ(none, nullptr);
     EXPECT_EQ(server::get_class_object(test_classes(), "Test.Strip", nullptr),
               CLASS_E_CLASSNOTAVAILABLE_);
+}
+
+// A registry that a hand or a broken tool has damaged is reported with its path and the line and
+// column of what is wrong: a syntax error where the parser stopped, a record that is not as it
+// should be where that record starts.
+TEST_F(RegistryTest, ACorruptFileIsReportedWithItsPathAndLine) {
+    const struct {
+        const char* text;
+        const char* place;
+        const char* why;
+    } cases[] = {
+        {"{\"classes\": [\n"
+         "  {\"progid\": \"Test.A\", \"clsid\": \"{a}\", \"library\": \"/lib/a.so\"},\n"
+         "  {\"progid\": \"Test.B\" \"clsid\": \"{b}\"}\n"
+         "]}\n",
+         ":3:", "syntax error"},
+        {"{\"classes\": [\n"
+         "  {\"progid\": \"Test.A\", \"clsid\": \"{a}\", \"library\": \"/lib/a.so\"},\n"
+         "  {\"progid\": \"Test.B\", \"library\": \"/lib/b.so\"}\n"
+         "]}\n",
+         ":3:3: ", "clsid"},
+        {"{\"classes\": [\n  {\"progid\": 7, \"clsid\": \"{a}\", \"library\": \"/lib/a.so\"}\n]}\n",
+         ":2:3: ", "type must be string"},
+        {"{\"klasses\": []}", ":1:1: ", "classes"},
+    };
+    for (const auto& c : cases) {
+        std::ofstream(path, std::ios::trunc) << c.text;
+        const HostError e = test::thrown_error([&] { Registry(path.string()).classes(); });
+        EXPECT_EQ(e.number(), err::InvalidCall);
+        EXPECT_NE(e.description().find(path.string() + c.place), std::string::npos)
+            << e.description();
+        EXPECT_NE(e.description().find(c.why), std::string::npos) << e.description();
+        EXPECT_EQ(read_all(path), c.text) << "a corrupt registry is left for its owner to mend";
+    }
+}
+
+// Registration writes a new file and renames it over the old one: a write that fails half-way
+// (here the file size limit, which holds for root too) leaves the old registry whole and no new
+// file behind, and a reader in another process never sees a registry half written.
+TEST_F(RegistryTest, ARewriteIsWholeOrNotAtAll) {
+    Registry r(path.string());
+    r.add({record("Test.A", "/lib/a.so")});
+    const std::string before = read_all(path);
+
+    std::vector<ClassRecord> many;
+    for (int i = 0; i < 200; ++i) {
+        const std::string progid = "Test.Many" + std::to_string(i);
+        many.push_back(record(progid.c_str(), "/lib/many.so"));
+    }
+    struct rlimit old {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto old_handler = ::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = 1024;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const auto failed = test::error_of([&] { r.add(many); });
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    ::signal(SIGXFSZ, old_handler);
+    ASSERT_TRUE(failed.has_value());
+    EXPECT_EQ(failed->number(), err::PathFileAccess);
+    EXPECT_EQ(read_all(path), before);
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(dir)) left.push_back(entry.path().filename());
+    EXPECT_EQ(left, std::vector<std::string>{"registry.json"});
+
+    // A reader races a writer that rewrites the registry over and over.
+    const pid_t writer = ::fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {
+        for (int round = 0; round < 100; ++round) {
+            Registry(path.string()).add(many);
+            Registry(path.string()).remove_library("/lib/many.so");
+        }
+        ::_exit(0);
+    }
+    int torn = 0, reads = 0;
+    for (int status = 0; ::waitpid(writer, &status, WNOHANG) == 0; ++reads) {
+        const auto e = test::error_of([&] {
+            const auto n = Registry(path.string()).classes().size();
+            if (n != 1 && n != 201) ++torn;
+        });
+        if (e) ++torn;
+    }
+    EXPECT_EQ(torn, 0) << "of " << reads << " reads";
+    EXPECT_EQ(Registry(path.string()).classes().size(), 1u);
 }
 
 }  // namespace
