@@ -10,6 +10,7 @@
 
 #include <memory>
 
+#include "bench/Painting.h"
 #include "hosting/HostForm.h"
 #include "hosting/qt/FormWindow.h"
 #include "hosting/qt/QtServices.h"
@@ -34,20 +35,8 @@ struct PlacedBar {
     }
 };
 
-// Counts the paint events that reach a widget, to show that each change repaints once.
-struct PaintCounter : QObject {
-    int paints = 0;
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint) ++paints;
-        return false;
-    }
-};
-
-// Shows a window and lets it take its first paint, so that the loop measures changes only.
-void show_and_settle(QWidget& window) {
-    window.show();
-    for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
-}
+using bench::PaintCounter;
+using bench::show_and_settle;
 
 // A host that resolved the DISPID once, as one bound to the type library does.
 void BM_RepeatedValue(benchmark::State& state) {
