@@ -170,6 +170,22 @@ public:
 
     void page_marked_changed(PropertyPage&) override { show_mark(); }
 
+protected:
+    void showEvent(QShowEvent* event) override {
+        QDialog::showEvent(event);
+        QTimer::singleShot(0, this, [this] {
+            // Where the page and the buttons lie in the dialog, for a driver that clicks them.
+            const auto centre = [this](QWidget* w) {
+                const QPoint c = w->mapTo(this, w->rect().center());
+                return std::to_string(c.x()) + " " + std::to_string(c.y());
+            };
+            const QPoint at = m_canvas->mapTo(this, QPoint(0, 0));
+            trace("page ready " + std::to_string(at.x()) + " " + std::to_string(at.y()) +
+                  " apply " + centre(m_buttons->button(QDialogButtonBox::Apply)) + " ok " +
+                  centre(m_buttons->button(QDialogButtonBox::Ok)));
+        });
+    }
+
 private:
     void apply_page() {
         qt::report_handler_errors([&] { m_page->apply(); });
@@ -177,7 +193,11 @@ private:
         show_mark();
     }
     void show_mark() {
-        if (m_buttons) m_buttons->button(QDialogButtonBox::Apply)->setEnabled(m_page->changed());
+        if (!m_buttons) return;
+        QPushButton* apply = m_buttons->button(QDialogButtonBox::Apply);
+        if (apply->isEnabled() != m_page->changed())
+            trace(m_page->changed() ? "apply enabled" : "apply disabled");
+        apply->setEnabled(m_page->changed());
     }
 
     std::shared_ptr<PropertyPage> m_page;
