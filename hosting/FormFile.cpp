@@ -16,6 +16,7 @@
 #include "HostError.h"
 #include "JsonPlace.h"
 #include "Registry.h"
+#include "RegularFile.h"
 #include "Text.h"
 #include "UserControl.h"
 
@@ -28,28 +29,12 @@ using json = nlohmann::ordered_json;
 namespace fs = std::filesystem;
 
 // Refuses a document nested deeper than the limit before the parser sees it, with the place of
-// the first bracket too deep. Brackets inside strings do not count.
+// the first bracket too deep.
 void check_nesting(std::string_view text, std::string_view file) {
-    int depth = 0;
-    bool in_string = false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (in_string) {
-            if (c == '\\')
-                ++i;
-            else if (c == '"')
-                in_string = false;
-        } else if (c == '"') {
-            in_string = true;
-        } else if (c == '{' || c == '[') {
-            if (++depth > MaxNesting)
-                throw HostError(err::InvalidPropertyValue,
-                                place_of(text, i, file) + ": objects and lists are nested deeper " +
-                                    "than " + std::to_string(MaxNesting) + " levels");
-        } else if (c == '}' || c == ']') {
-            --depth;
-        }
-    }
+    if (const std::optional<std::size_t> at = json_too_deep_at(text, MaxNesting))
+        throw HostError(err::InvalidPropertyValue,
+                        place_of(text, *at, file) + ": objects and lists are nested deeper " +
+                            "than " + std::to_string(MaxNesting) + " levels");
 }
 
 // --- reading the document ----------------------------------------------------------------------
@@ -438,25 +423,15 @@ FormFileDocument capture(HostForm& form) {
 std::shared_ptr<HostForm> load(const std::string& path, const BeforePlace& before,
                                bool user_mode) {
     const std::string name = fs::path(path).filename().string();
-    Descriptor file;
-    // Non-blocking, so that a FIFO named as a form file is refused instead of waited on.
-    file.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (file.fd < 0) {
-        const int e = errno;
-        if (e == ENOENT) throw HostError(err::FileNotFound, "File not found: '" + path + "'");
-        throw HostError(err::PathFileAccess,
-                        "Path/File access error: '" + path + "': " + error_text(e));
-    }
-    struct stat st {};
-    if (::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode))
-        throw HostError(err::PathFileAccess,
-                        "Path/File access error: '" + path + "' is not a regular file");
-    if (std::uint64_t(st.st_size) > MaxBytes)
+    // Only a regular file is opened: a FIFO named as a form file is refused, not waited on.
+    RegularFile file = RegularFile::open(path);
+    const std::int64_t size = file.identity().size;
+    if (std::uint64_t(size) > MaxBytes)
         throw HostError(err::InvalidPropertyValue,
                         name + ": a form file is at most " + std::to_string(MaxBytes >> 20) +
-                            " MiB, this one has " + std::to_string(st.st_size) + " bytes");
+                            " MiB, this one has " + std::to_string(size) + " bytes");
     std::string text;
-    text.resize(std::size_t(st.st_size));
+    text.resize(std::size_t(size));
     std::size_t got = 0;
     for (;;) {
         // One byte more than the size told, so that a file that grew is not read in part.
@@ -467,7 +442,7 @@ std::shared_ptr<HostForm> load(const std::string& path, const BeforePlace& befor
                     name + ": a form file is at most " + std::to_string(MaxBytes >> 20) + " MiB");
             text.resize(text.size() + 4096);
         }
-        const ssize_t n = ::read(file.fd, text.data() + got, text.size() - got);
+        const ssize_t n = ::read(file.descriptor(), text.data() + got, text.size() - got);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0)
             throw HostError(err::PathFileAccess,

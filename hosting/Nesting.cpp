@@ -19,12 +19,7 @@ NestingLevel::NestingLevel(int& depth, int error_number, std::string_view what, 
     ++m_depth;
 }
 
-nlohmann::json parse_json(std::string_view text, int error_number, std::string_view what,
-                          int limit) {
-    // The brackets outside strings are counted before the parser sees the text: in a document
-    // that parses they are its levels, and one that does not parse fails in the parser anyway.
-    // (nlohmann's own parser keeps its levels on a heap stack, but its per-value callback, the
-    // other way to stop it, makes parsing many times slower.)
+std::optional<std::size_t> json_too_deep_at(std::string_view text, int limit) {
     int depth = 0;
     bool in_string = false;
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -37,11 +32,20 @@ nlohmann::json parse_json(std::string_view text, int error_number, std::string_v
         } else if (c == '"') {
             in_string = true;
         } else if (c == '[' || c == '{') {
-            if (++depth > limit) too_deep(error_number, what, limit);
+            if (++depth > limit) return i;
         } else if (c == ']' || c == '}') {
             --depth;
         }
     }
+    return std::nullopt;
+}
+
+nlohmann::json parse_json(std::string_view text, int error_number, std::string_view what,
+                          int limit) {
+    // The levels are counted before the parser sees the text. (nlohmann's parser keeps its own
+    // levels on a heap stack, but its per-value callback, the other way to stop it, makes
+    // parsing many times slower.)
+    if (json_too_deep_at(text, limit)) too_deep(error_number, what, limit);
     return nlohmann::json::parse(text.begin(), text.end());
 }
 

@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -26,6 +28,12 @@ public:
 private:
     int& m_depth;
 };
+
+// Where JSON text first nests its arrays and objects deeper than `limit` ("[]" is one level,
+// "[[]]" two): the offset of the first bracket too deep, or nothing. Brackets inside strings do
+// not count. In text that parses these are its levels; text that does not parse is left to the
+// parser to refuse.
+std::optional<std::size_t> json_too_deep_at(std::string_view text, int limit = max_nesting_depth);
 
 // A JSON document parsed with its arrays and objects nested at most `limit` deep ("[]" is one
 // level, "[[]]" two). A deeper one is refused before it is parsed, as HostError `error_number`
