@@ -69,46 +69,47 @@ int run_script(const std::string& file, const std::vector<std::string>& args) {
     return 0;
 }
 
-int run_gallery(const std::string& png) {
-    bool window = png.empty() && has_display();
-    if (!window) {
+// A subcommand that draws shows a window where a display is named, else draws a PNG. Qt picks
+// its platform once, so this runs before the application is made.
+bool prepare_window(bool wanted) {
+    if (!wanted || !has_display()) {
         draw_off_screen_unless_told();
-    } else if (!is_set("QT_QPA_PLATFORM")) {
+        return false;
+    }
+    if (!is_set("QT_QPA_PLATFORM")) {
         // A display that is named but cannot be reached (a stale DISPLAY over ssh) falls back to
         // drawing off screen instead of ending the program.
         ::setenv("QT_QPA_PLATFORM",
                  is_set("WAYLAND_DISPLAY") ? "wayland;xcb;offscreen" : "xcb;offscreen", 1);
     }
+    return true;
+}
+
+// After the application is made: false, with a word on standard error, when the display named
+// could not be reached.
+bool display_reached(bool window, const char* command) {
+    if (!window || QGuiApplication::platformName() != "offscreen") return window;
+    std::fprintf(stderr, "lustrin %s: the display cannot be reached; drawing a PNG instead\n",
+                 command);
+    return false;
+}
+
+int run_gallery(const std::string& png) {
+    bool window = prepare_window(png.empty());
     QApplication app(qt_argc, qt_argv);
-    if (window && QGuiApplication::platformName() == "offscreen") {
-        std::fprintf(stderr,
-                     "lustrin gallery: the display cannot be reached; drawing a PNG instead\n");
-        window = false;
-    }
+    window = display_reached(window, "gallery");
     return lustrin::run_gallery(window, png.empty() ? "gallery.png" : png);
 }
 
 int run_design(lustrin::DesignOptions options) {
-    bool window = options.png.empty() && options.page.empty() && has_display();
-    if (!window) {
-        draw_off_screen_unless_told();
-        // Where nothing can be shown, the designer is drawn as the gallery is.
-        if (options.png.empty() && options.page.empty()) options.png = "designer.png";
-    } else if (!is_set("QT_QPA_PLATFORM")) {
-        ::setenv("QT_QPA_PLATFORM",
-                 is_set("WAYLAND_DISPLAY") ? "wayland;xcb;offscreen" : "xcb;offscreen", 1);
-    }
+    const bool drawn = !options.png.empty() || !options.page.empty();
+    const bool window = prepare_window(!drawn);
     QApplication app(qt_argc, qt_argv);
-    if (window && QGuiApplication::platformName() == "offscreen") {
-        std::fprintf(stderr,
-                     "lustrin design: the display cannot be reached; drawing a PNG instead\n");
-        options.png = "designer.png";
-    }
+    // Where nothing can be shown, the designer is drawn as the gallery is.
+    if (!display_reached(window, "design") && !drawn) options.png = "designer.png";
     const int status = lustrin::run_designer(options);
-    if (status == 0 && !options.png.empty())
-        std::printf("lustrin design: wrote %s\n", options.png.c_str());
-    if (status == 0 && !options.page.empty())
-        std::printf("lustrin design: wrote %s\n", options.page.c_str());
+    for (const std::string& file : {options.png, options.page})
+        if (status == 0 && !file.empty()) std::printf("lustrin design: wrote %s\n", file.c_str());
     return status;
 }
 

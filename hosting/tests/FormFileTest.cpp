@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -284,16 +282,8 @@ TEST_F(FormFiles, AFailedWriteKeepsTheOldFileWholeAndLeavesNoNewFile) {
     const std::string path = write("pedidos.json", kForm);
     auto form = form_file::load(path);
     form->controls()[0]->let("Nota", Variant(std::string(4000, 'x')));
-    // Writes past the limit fail with EFBIG, for root too.
-    struct rlimit old {};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
-    const auto old_handler = ::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = old;
-    small.rlim_cur = 1024;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    const HostError e = thrown_error([&] { form_file::save(*form, path); });
-    ::setrlimit(RLIMIT_FSIZE, &old);
-    ::signal(SIGXFSZ, old_handler);
+    const HostError e = test::with_file_size_limit(
+        1024, [&] { return thrown_error([&] { form_file::save(*form, path); }); });
     EXPECT_EQ(e.number(), 75);
     EXPECT_NE(e.description().find("cannot save '" + path + "': writing the new file"),
               std::string::npos)

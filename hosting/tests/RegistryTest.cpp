@@ -565,15 +565,8 @@ TEST_F(RegistryTest, ARewriteIsWholeOrNotAtAll) {
         const std::string progid = "Test.Many" + std::to_string(i);
         many.push_back(record(progid.c_str(), "/lib/many.so"));
     }
-    struct rlimit old {};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
-    const auto old_handler = ::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = old;
-    small.rlim_cur = 1024;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    const auto failed = test::error_of([&] { r.add(many); });
-    ::setrlimit(RLIMIT_FSIZE, &old);
-    ::signal(SIGXFSZ, old_handler);
+    const auto failed =
+        test::with_file_size_limit(1024, [&] { return test::error_of([&] { r.add(many); }); });
     ASSERT_TRUE(failed.has_value());
     EXPECT_EQ(failed->number(), err::PathFileAccess);
     EXPECT_EQ(read_all(path), before);

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+
 #include <optional>
 #include <utility>
 
@@ -38,6 +41,27 @@ HostError thrown_error(F&& f) {
     if (auto e = error_of(std::forward<F>(f))) return *std::move(e);
     ADD_FAILURE() << "no HostError was thrown";
     return HostError(0, "none");
+}
+
+// The result of `f` run while the process may write no file larger than `bytes`, SIGXFSZ ignored:
+// writes past the limit fail with EFBIG, for root too, which makes a write that fails half-way.
+template <class F>
+auto with_file_size_limit(rlim_t bytes, F&& f) {
+    struct rlimit old {};
+    ::getrlimit(RLIMIT_FSIZE, &old);
+    const auto old_handler = ::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    struct Restore {
+        struct rlimit limit;
+        decltype(old_handler) handler;
+        ~Restore() {
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            ::signal(SIGXFSZ, handler);
+        }
+    } restore{old, old_handler};
+    return std::forward<F>(f)();
 }
 
 }  // namespace lustrin::test

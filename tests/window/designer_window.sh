@@ -11,15 +11,7 @@ lustrin=$1
 source "$(dirname "$0")/x_display.sh"
 
 # Waits until the designer's trace has a line matching $1 and prints it.
-wait_for() {
-  for _ in $(seq 100); do
-    if line=$(grep -m1 -E "$1" "$work/design.log"); then echo "$line"; return 0; fi
-    sleep 0.1
-  done
-  echo "the designer never said '$1':" >&2
-  cat "$work/design.log" >&2
-  return 1
-}
+wait_for() { wait_for_line "$work/design.log" "$1"; }
 
 form="$work/copia.json"
 original='{"form":{"name":"Copia","caption":"Copiando","width":6000,"height":2400},"controls":[
@@ -52,18 +44,7 @@ grep -q '"Text": "/copias"' "$form" || { echo "typing reached the text box in de
 grep -q '"progid": "Faldren.Progreso"' "$form" || { echo "the bar was not saved:"; cat "$form"; exit 1; }
 
 # Nothing changed since the save: closing asks nothing.
-xdotool key --clearmodifiers alt+F4
-for _ in $(seq 150); do
-  kill -0 "$app" 2>/dev/null || break
-  sleep 0.1
-done
-if kill -0 "$app" 2>/dev/null; then
-  echo "the designer did not end when its window closed"
-  exit 1
-fi
-status=0
-wait "$app" || status=$?
-[ "$status" -eq 0 ] || { echo "the designer ended with status $status"; cat "$work/design.log"; exit 1; }
+close_and_expect_exit "$app" "$window" "$work/design.log"
 
 # A form file that does not parse: refused with its place, untouched, and no window.
 bad="$work/bad.json"

@@ -24,17 +24,5 @@ if [ "$width" != 440 ] || [ "$height" != 300 ]; then
 fi
 
 # Closing the window through the window manager unloads the form and ends the program.
-xdotool windowactivate --sync "$window" 2>/dev/null || true
-xdotool key --clearmodifiers alt+F4
-for _ in $(seq 150); do
-  kill -0 "$app" 2>/dev/null || break
-  sleep 0.1
-done
-if kill -0 "$app" 2>/dev/null; then
-  echo "the program did not end when its window closed"
-  exit 1
-fi
-status=0
-wait "$app" || status=$?
-[ "$status" -eq 0 ] || { echo "the program ended with status $status"; cat "$work/gallery.log"; exit 1; }
+close_and_expect_exit "$app" "$window" "$work/gallery.log"
 echo "gallery window: 440x300, closes and exits 0"

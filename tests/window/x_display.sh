@@ -29,3 +29,34 @@ openbox >"$work/openbox.log" 2>&1 &
 pids+=($!)
 sleep 0.5
 unset QT_QPA_PLATFORM
+
+# Closes the window $2 through the window manager (Alt+F4) and expects the program $1 to end with
+# status 0 within 15 s; $3 is its log, shown when it does not.
+close_and_expect_exit() {
+  local app=$1 window=$2 log=$3
+  xdotool windowactivate --sync "$window" 2>/dev/null || true
+  xdotool key --clearmodifiers alt+F4
+  for _ in $(seq 150); do
+    kill -0 "$app" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$app" 2>/dev/null; then
+    echo "the program did not end when its window closed"
+    exit 1
+  fi
+  local status=0
+  wait "$app" || status=$?
+  [ "$status" -eq 0 ] || { echo "the program ended with status $status"; cat "$log"; exit 1; }
+}
+
+# Waits up to 10 s until the file $1 has a line matching the extended regex $2, and prints it.
+wait_for_line() {
+  local line
+  for _ in $(seq 100); do
+    if line=$(grep -m1 -E "$2" "$1"); then echo "$line"; return 0; fi
+    sleep 0.1
+  done
+  echo "never found '$2' in:" >&2
+  cat "$1" >&2
+  return 1
+}
