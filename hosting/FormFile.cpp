@@ -344,7 +344,7 @@ std::string text(const FormFileDocument& doc) {
 }
 
 std::shared_ptr<HostForm> build(const FormFileDocument& doc, const BeforePlace& before,
-                                bool user_mode) {
+                                bool user_mode, std::vector<HostError>* left_out) {
     auto form = std::make_shared<HostForm>(doc.name);
     form->set_user_mode(user_mode);
     form->client().set_scale_mode(doc.scale);
@@ -369,12 +369,20 @@ std::shared_ptr<HostForm> build(const FormFileDocument& doc, const BeforePlace& 
                 placed = &form->add_element(c.kind, c.name, c.at);
                 return;
             }
-            const ObjectRef object = create_object(c.progid);
+            ObjectRef object;
+            try {
+                object = create_object(c.progid);
+            } catch (const HostError& e) {
+                if (!left_out || e.number() != err::CantCreateObject) throw;
+                left_out->emplace_back(e.number(), c.where + ": " + e.description());
+                return;
+            }
             if (before) before(object, c.name);
             // The bag is the control's to read, not the document's to change.
             PropertyBag bag = c.bag;
             placed = &form->add_control(object, c.progid, c.name, c.at, c.stored ? &bag : nullptr);
         });
+        if (!placed) continue;  // left out
         HostForm::Settings& kept = form->file_settings(*placed);
         for (const FormFileSetting& s : c.settings) {
             at(s.where, [&] { placed->let(s.name, s.value); });
@@ -420,8 +428,8 @@ FormFileDocument capture(HostForm& form) {
     return doc;
 }
 
-std::shared_ptr<HostForm> load(const std::string& path, const BeforePlace& before,
-                               bool user_mode) {
+std::shared_ptr<HostForm> load(const std::string& path, const BeforePlace& before, bool user_mode,
+                               std::vector<HostError>* left_out) {
     const std::string name = fs::path(path).filename().string();
     // Only a regular file is opened: a FIFO named as a form file is refused, not waited on.
     RegularFile file = RegularFile::open(path);
@@ -451,7 +459,7 @@ std::shared_ptr<HostForm> load(const std::string& path, const BeforePlace& befor
         got += std::size_t(n);
     }
     text.resize(got);
-    return build(parse(text, name), before, user_mode);
+    return build(parse(text, name), before, user_mode, left_out);
 }
 
 void replace_file(const std::string& path, std::string_view text) {

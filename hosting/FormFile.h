@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Element.h"
+#include "HostError.h"
 #include "HostForm.h"
 #include "Nesting.h"
 #include "PropertyBag.h"
@@ -80,8 +81,11 @@ using BeforePlace = std::function<void(const ObjectRef& control, const std::stri
 // stored instance, Resize, Show) and given its settings, in the order listed. The first failure
 // ends the load with the place in the file it came from; the form made so far is dropped.
 // `user_mode` false builds it for a designer: its controls start in design mode.
+// With `left_out`, a control whose class cannot be created (429: not registered, its library
+// missing or failing to load) is left out instead, its error (with its place) added there, and
+// the rest of the form loads.
 std::shared_ptr<HostForm> build(const FormFileDocument& doc, const BeforePlace& before = {},
-                                bool user_mode = true);
+                                bool user_mode = true, std::vector<HostError>* left_out = nullptr);
 
 // The form as a document: every control with its place and tag, the settings it was loaded with
 // read again by name where they can be read (a write-only one keeps its loaded value), and for
@@ -89,9 +93,9 @@ std::shared_ptr<HostForm> build(const FormFileDocument& doc, const BeforePlace& 
 FormFileDocument capture(HostForm& form);
 
 // Reads and builds the form file at `path`. Missing file: 53; not a regular file or unreadable:
-// 75; larger than MaxBytes: 380.
+// 75; larger than MaxBytes: 380. `left_out` as for build.
 std::shared_ptr<HostForm> load(const std::string& path, const BeforePlace& before = {},
-                               bool user_mode = true);
+                               bool user_mode = true, std::vector<HostError>* left_out = nullptr);
 
 // Writes the form to `path` through a new file in the same folder, renamed over the old one only
 // once it is written whole: a failed save (75, with the reason) leaves the old file as it was and

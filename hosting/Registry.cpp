@@ -323,7 +323,8 @@ GetClassObject entry_of(const std::string& library, std::string_view progid) {
         throw cant_create(progid, e.description());
     }
     void* handle = ::dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle) throw cant_create(progid, std::string("cannot load its library: ") + ::dlerror());
+    if (!handle)
+        throw cant_create(progid, "cannot load its library '" + library + "': " + ::dlerror());
     auto fn = reinterpret_cast<GetClassObject>(::dlsym(handle, "DllGetClassObject"));
     if (!fn) throw cant_create(progid, "its library '" + library + "' is not a class server");
     loaded.emplace(library, fn);

@@ -90,6 +90,18 @@ for _, case in ipairs{
 end
 assert(refused(function() return lustrin.load("form_file_none.json") end):match("^53: "))
 
+-- Asked to leave out what cannot be created, a load places the rest and says what it left out.
+write("form_file_partial.json", '{ "controls": [\n { "kind": "Label", "name": "antes" },\n' ..
+      ' { "progid": "Nadie.Registrado", "name": "x" },\n { "kind": "Label", "name": "despues" } ] }')
+local partial, left_out = lustrin.load("form_file_partial.json", {leave_out = true})
+expect("controls placed", partial.Controls.Count, 2)
+expect("last control placed", partial.Controls(1).Name, "despues")
+expect("controls left out", #left_out, 1)
+assert(left_out[1]:match("^429: form_file_partial%.json:3:14: Can't create object 'Nadie%.Registrado'"),
+       left_out[1])
+assert(refused(function() lustrin.load("form_file_partial.json", {leave_aut = true}) end)
+       :match("known: leave_out"))
+
 -- A save that cannot make its new file reports it and keeps the old file whole.
 write("form_file_plain", "not a folder")
 local message = refused(function() lustrin.save_form(again, "form_file_plain/copia.json") end)

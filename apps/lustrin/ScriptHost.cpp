@@ -398,22 +398,48 @@ struct ScriptHost::Api {
     }
 
     // lustrin.load(path): the form of a form file, its controls placed and started.
+    // lustrin.load(path[, {leave_out = true}])
     static int load(lua_State* L, ScriptHost& host) {
         const std::string path = arg_string(L, 1, "load");
+        bool leave_out = false;
+        if (!lua_isnoneornil(L, 2)) {
+            if (lua_type(L, 2) != LUA_TTABLE) bad_argument(L, 2, "load", "table");
+            lua_pushnil(L);
+            while (lua_next(L, 2) != 0) {
+                lua_pop(L, 1);
+                if (lua_type(L, -1) != LUA_TSTRING ||
+                    std::string(lua_tostring(L, -1)) != "leave_out")
+                    throw ScriptError("bad option to 'load' (known: leave_out)");
+            }
+            push_raw_field(L, 2, "leave_out");
+            leave_out = lua_toboolean(L, -1);
+            lua_pop(L, 1);
+        }
         std::vector<Object*> listened;
+        std::vector<HostError> left_out;
         std::shared_ptr<HostForm> form;
         try {
             // Listening before each control is placed hears what it raises while it starts.
-            form = form_file::load(path, [&](const ObjectRef& control, const std::string& name) {
-                host.listen(control, name);
-                listened.push_back(control.get());
-            });
+            form = form_file::load(
+                path,
+                [&](const ObjectRef& control, const std::string& name) {
+                    host.listen(control, name);
+                    listened.push_back(control.get());
+                },
+                true, leave_out ? &left_out : nullptr);
         } catch (...) {
             for (Object* o : listened) host.forget(o);
             throw;
         }
         push_object(L, host.keep_form(std::move(form)));
-        return 1;
+        if (!leave_out) return 1;
+        // The controls left out, each as its error: "429: file:line:column: Can't create ...".
+        lua_createtable(L, int(left_out.size()), 0);
+        for (std::size_t i = 0; i < left_out.size(); ++i) {
+            lua_pushstring(L, left_out[i].what());
+            lua_rawseti(L, -2, lua_Integer(i + 1));
+        }
+        return 2;
     }
 
     // lustrin.save_form(form, path)

@@ -7,7 +7,9 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <cstdlib>
 #include <optional>
+#include <string>
 #include <utility>
 
 #include "hosting/HostError.h"
@@ -63,5 +65,30 @@ auto with_file_size_limit(rlim_t bytes, F&& f) {
     } restore{old, old_handler};
     return std::forward<F>(f)();
 }
+// Sets an environment variable for the life of the object and puts back what was there. The
+// build's tests run with LUSTRIN_REGISTRY pointing at the build's own registry, which a test must
+// neither write nor leave pointing elsewhere.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : m_name(name) {
+        if (const char* old = std::getenv(name)) m_old = old;
+        if (value)
+            ::setenv(name, value, 1);
+        else
+            ::unsetenv(name);
+    }
+    ~ScopedEnv() {
+        if (m_old)
+            ::setenv(m_name.c_str(), m_old->c_str(), 1);
+        else
+            ::unsetenv(m_name.c_str());
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    std::string m_name;
+    std::optional<std::string> m_old;
+};
 
 }  // namespace lustrin::test
