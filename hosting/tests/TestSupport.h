@@ -65,6 +65,7 @@ auto with_file_size_limit(rlim_t bytes, F&& f) {
     } restore{old, old_handler};
     return std::forward<F>(f)();
 }
+
 // Sets an environment variable for the life of the object and puts back what was there. The
 // build's tests run with LUSTRIN_REGISTRY pointing at the build's own registry, which a test must
 // neither write nor leave pointing elsewhere.
