@@ -82,10 +82,6 @@ double round_half_even(double v) {
     return std::fmod(below, 2.0) == 0 ? below : below + 1;
 }
 
-float double_to_single(double d) {
-    if (std::fabs(d) > FLT_MAX) fail(err::Overflow);  // infinities included; NaN passes
-    return static_cast<float>(d);
-}
 
 // `precision` significant digits, no trailing zeros, and the exponent form ("1E+20", "1E-05")
 // once the decimal exponent reaches `precision` or falls below -4.
@@ -189,6 +185,11 @@ std::int32_t round_to_long(double value) {
     const double r = round_half_even(value);
     if (!(r >= -2147483648.0 && r <= 2147483647.0)) fail(err::Overflow);
     return static_cast<std::int32_t>(r);
+}
+
+float double_to_single(double value) {
+    if (std::fabs(value) > FLT_MAX) fail(err::Overflow);  // infinities included; NaN passes
+    return static_cast<float>(value);
 }
 
 bool Variant::is_numeric() const {

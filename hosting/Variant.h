@@ -108,6 +108,9 @@ private:
 // result does not fit. NaN is error 6 too.
 std::int16_t round_to_integer(double value);
 std::int32_t round_to_long(double value);
+// The Single nearest to `value`; error 6 beyond the largest Single (infinities too). NaN stays
+// NaN, for the member that takes it to refuse.
+float double_to_single(double value);
 
 // The value as a Lua-like literal for logs: 50, -1, 2.5, "text", true/false, nil, <object>.
 std::string variant_literal(const Variant& v);

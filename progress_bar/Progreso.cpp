@@ -7,6 +7,7 @@
 #include "hosting/PictureClip.h"
 #include "hosting/Services.h"
 #include "hosting/Text.h"
+#include "hosting/Variant.h"
 #include "progress_bar/Faldren.h"
 
 namespace lustrin {
@@ -93,7 +94,7 @@ void Progreso::on_resize() {
     m_parts.fill.set_width(width + 300);
     m_parts.cover.set_width(m_parts.fill.width() + 300);
     // The track sits on the control's pixel-scaled surface.
-    m_parts.track.set_width(float(double(width) / services().twips_per_pixel_x()));
+    m_parts.track.set_width(double_to_single(double(width) / services().twips_per_pixel_x()));
 }
 
 // Only releases over the control's own surface come here (below the track when the control is

@@ -91,7 +91,8 @@ do -- screen metrics: defaults, then only what is set changes
     s = lustrin.screen{height = 9000}
     assert(s.height == 9000 and s.twips_per_pixel_x == 15)
     fails_with(380, lustrin.screen, {twips_per_pixel_x = 0})
-    fails_with(380, lustrin.screen, {twips_per_pixel_y = 1e300})  -- no Single holds it: infinity
+    fails_with(6, lustrin.screen, {twips_per_pixel_y = 1e300})  -- no Single holds it
+    fails_with(6, lustrin.screen, {twips_per_pixel_x = 1e39})
     fails_with(380, lustrin.screen, {height = -1})
     assert(lustrin.screen().twips_per_pixel_x == 15)
 end
@@ -383,6 +384,12 @@ do -- a user control: the progress bar, when its library is registered
         fails_with(450, lustrin.notify, bar, "KeyPress")
         fails_with(438, lustrin.on, bar, "NoSuchEvent", function() end)
 
+        -- A track as wide as the bar in pixels that no Single holds: the Resize fails with 6.
+        lustrin.screen{twips_per_pixel_x = 1e-39}
+        fails_with(6, function() form:add("Faldren.Progreso", "barDiminuto", {width = 3945}) end)
+        lustrin.screen{twips_per_pixel_x = 15}
+        fails_with(340, lustrin.child, form, "barDiminuto")
+
         lustrin.png(bar, "automation_bar.png")
         local w, h = lustrin.picture_size(lustrin.LoadPicture("automation_bar.png"))
         assert(w == 263 and h == 17, ("%dx%d"):format(w, h))
@@ -415,6 +422,34 @@ do
 
     edges.Width = 1e38
     fails_with(7, lustrin.png, edges, "edges_too_large.png")
+
+    -- Sizes beyond the largest Single are overflows, as they are when assigned; nothing is placed.
+    for _, options in ipairs{{width = 1e39}, {left = 1e39}, {top = -1e39}, {height = math.huge}} do
+        fails_with(6, function() edges:add("Label", "lblHuge", options) end)
+    end
+    fails_with(6, lustrin.form, {width = 1e39})
+    assert(edges.Controls.Count == 1, "a refused size places nothing")
+end
+
+do -- an option that a call does not know is refused by name, with the ones it knows
+    local f = lustrin.form{name = "Opciones"}
+    for _, case in ipairs{
+        {function() f:add("Label", "lblA", {left = 0, widht = 300}) end,
+         "unknown option 'widht' of form:add; known: left, top, width, height, tag, bag"},
+        {function() f:add("Label", "lblB", {Width = 300}) end,
+         "unknown option 'Width' of form:add; known: left, top, width, height, tag, bag"},
+        {function() f:add("Label", "lblC", {300}) end,
+         "unknown option '1' of form:add; known: left, top, width, height, tag, bag"},
+        {function() lustrin.form{name = "X", captoin = "y"} end,
+         "unknown option 'captoin' of lustrin.form; known: width, height, caption, borderless, name"},
+        {function() lustrin.screen{zoom = 2, hieght = 1} end,
+         "unknown option 'hieght' of lustrin.screen; known: height, twips_per_pixel_x, twips_per_pixel_y"},
+    } do
+        local message = fails_with(5, case[1])
+        assert(message == "5: " .. case[2], message)
+    end
+    assert(f.Controls.Count == 0, "a refused add places nothing")
+    assert(lustrin.screen().height == 9000, "a refused screen call changes nothing")
 end
 
 print("automation_api: all checks passed")

@@ -268,6 +268,70 @@ std::optional<double> number_option(lua_State* L, int table, const char* key,
     return value;
 }
 
+std::optional<float> single_option(lua_State* L, int table, const char* key,
+                                   const char* function) {
+    const std::optional<double> value = number_option(L, table, key, function);
+    if (!value) return std::nullopt;
+    return double_to_single(*value);
+}
+
+namespace {
+
+// A key of an options table as a script wrote it. Only copies are converted: converting the key
+// itself would confuse lua_next, and no metamethod is run.
+std::string key_text(lua_State* L, int i) {
+    switch (lua_type(L, i)) {
+        case LUA_TSTRING: {
+            std::size_t length = 0;
+            const char* text = lua_tolstring(L, i, &length);
+            return std::string(text, length);
+        }
+        case LUA_TNUMBER: {
+            lua_pushvalue(L, i);
+            std::string text = lua_tostring(L, -1);
+            lua_pop(L, 1);
+            return text;
+        }
+        case LUA_TBOOLEAN:
+            return lua_toboolean(L, i) ? "true" : "false";
+        default:
+            return std::string("a ") + luaL_typename(L, i);
+    }
+}
+
+}  // namespace
+
+void check_options(lua_State* L, int table, const char* function,
+                   std::initializer_list<std::string_view> known) {
+    table = lua_absindex(L, table);
+    need_stack(L, 3);
+    std::optional<std::string> unknown;
+    lua_pushnil(L);
+    while (lua_next(L, table)) {
+        lua_pop(L, 1);  // the value; the key stays for the next step
+        bool is_known = false;
+        if (lua_type(L, -1) == LUA_TSTRING) {
+            std::size_t length = 0;
+            const char* text = lua_tolstring(L, -1, &length);
+            const std::string_view key(text, length);
+            for (const std::string_view k : known) is_known = is_known || k == key;
+        }
+        if (!is_known) {
+            std::string key = key_text(L, -1);
+            if (!unknown || key < *unknown) unknown = std::move(key);
+        }
+    }
+    if (!unknown) return;
+    std::string message = "unknown option '" + *unknown + "' of " + function + "; known: ";
+    bool first = true;
+    for (const std::string_view k : known) {
+        if (!first) message += ", ";
+        message += k;
+        first = false;
+    }
+    throw HostError(err::InvalidCall, message);
+}
+
 std::string error_text(lua_State* L, int i) {
     if (lua_type(L, i) == LUA_TSTRING) return lua_tostring(L, i);
     if (luaL_callmeta(L, i, "__tostring") && lua_type(L, -1) == LUA_TSTRING) {

@@ -3,9 +3,11 @@
 #include <lua.hpp>
 
 #include <cstddef>
+#include <initializer_list>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "hosting/Variant.h"
 
@@ -77,6 +79,14 @@ bool has_options(lua_State* L, int i, const char* function);
 void push_raw_field(lua_State* L, int table, const char* key);
 std::optional<Variant> option(lua_State* L, int table, const char* key);
 std::optional<double> number_option(lua_State* L, int table, const char* key, const char* function);
+// A number option held as a Single (a size, a scale): beyond the largest Single, error 6.
+std::optional<float> single_option(lua_State* L, int table, const char* key, const char* function);
+// Error 5 for a key of the options table that `function` does not know, naming it and the known
+// ones: "unknown option 'widht' of form:add; known: left, top, width, height, tag, bag". With
+// several unknown keys, the first in byte order is named, so the message does not depend on how
+// Lua happens to order the table.
+void check_options(lua_State* L, int table, const char* function,
+                   std::initializer_list<std::string_view> known);
 
 // The message of a Lua error object.
 std::string error_text(lua_State* L, int i);

@@ -173,6 +173,7 @@ struct ScriptHost::Api {
     static int form(lua_State* L, ScriptHost& host) {
         std::optional<Variant> name, width, height, caption, borderless;
         if (has_options(L, 1, "form")) {
+            check_options(L, 1, "lustrin.form", {"width", "height", "caption", "borderless", "name"});
             name = option(L, 1, "name");
             width = option(L, 1, "width");
             height = option(L, 1, "height");
@@ -201,10 +202,11 @@ struct ScriptHost::Api {
         PropertyBag bag;
         bool has_bag = false;
         if (has_options(L, 4, "add")) {
-            at.left = float(number_option(L, 4, "left", "add").value_or(0));
-            at.top = float(number_option(L, 4, "top", "add").value_or(0));
-            at.width = float(number_option(L, 4, "width", "add").value_or(0));
-            at.height = float(number_option(L, 4, "height", "add").value_or(0));
+            check_options(L, 4, "form:add", {"left", "top", "width", "height", "tag", "bag"});
+            at.left = single_option(L, 4, "left", "add").value_or(0);
+            at.top = single_option(L, 4, "top", "add").value_or(0);
+            at.width = single_option(L, 4, "width", "add").value_or(0);
+            at.height = single_option(L, 4, "height", "add").value_or(0);
             if (auto tag = option(L, 4, "tag")) at.tag = tag->to_string();
             const StackGuard restore(L);
             push_raw_field(L, 4, "bag");
@@ -489,13 +491,15 @@ struct ScriptHost::Api {
     static int screen(lua_State* L, ScriptHost& host) {
         RecordingServices& s = host.m_services;
         if (has_options(L, 1, "screen")) {
+            check_options(L, 1, "lustrin.screen",
+                          {"height", "twips_per_pixel_x", "twips_per_pixel_y"});
             const auto height = number_option(L, 1, "height", "screen");
-            const auto x = number_option(L, 1, "twips_per_pixel_x", "screen");
-            const auto y = number_option(L, 1, "twips_per_pixel_y", "screen");
+            const auto x = single_option(L, 1, "twips_per_pixel_x", "screen");
+            const auto y = single_option(L, 1, "twips_per_pixel_y", "screen");
             if (height) s.set_screen_height_twips(round_to_long(*height));
             if (x || y)
-                s.set_twips_per_pixel(x ? float(*x) : s.twips_per_pixel_x(),
-                                      y ? float(*y) : s.twips_per_pixel_y());
+                s.set_twips_per_pixel(x.value_or(s.twips_per_pixel_x()),
+                                      y.value_or(s.twips_per_pixel_y()));
         }
         lua_createtable(L, 0, 3);
         lua_pushinteger(L, s.screen_height_twips());

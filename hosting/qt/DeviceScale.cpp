@@ -18,6 +18,7 @@ int DeviceScale::to_px(float value, ScaleMode unit, float twips_per_pixel) {
     // Far beyond any screen, and well inside int, so that no edge or size computed from it can
     // overflow (a form set 1E+38 twips wide is just very wide).
     constexpr double limit = double(1 << 24);
+    if (std::isnan(px)) return 0;
     return int(std::lround(std::clamp(px, -limit, limit)));
 }
 

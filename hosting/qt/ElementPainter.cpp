@@ -180,7 +180,10 @@ QFont device_font(const Font& font, float twips_per_pixel_y) {
         family = QStringLiteral("Liberation Sans Narrow");
     QFont f(family);
     f.setStyleHint(QFont::SansSerif);
-    f.setPixelSize(std::max(1, int(std::lround(font.size * 20.0f / twips_per_pixel_y))));
+    // Points are 20 twips. Any size is stored, NaN and 1E+38 included: the pixel size is held to
+    // what a glyph can be before it is made an int.
+    const double px = double(font.size) * 20.0 / double(twips_per_pixel_y);
+    f.setPixelSize(px >= 1 ? int(std::lround(std::min(px, 2048.0))) : 1);
     f.setBold(font.bold);
     f.setItalic(font.italic);
     f.setUnderline(font.underline);

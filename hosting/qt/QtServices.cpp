@@ -6,6 +6,9 @@
 #include <QMessageBox>
 #include <QScreen>
 
+#include <cmath>
+
+#include "hosting/Variant.h"
 #include "hosting/qt/ImageFiles.h"
 
 namespace lustrin::qt {
@@ -15,7 +18,8 @@ std::int32_t QtServices::screen_height_twips() const {
     const QScreen* screen =
         QGuiApplication::instance() ? QGuiApplication::primaryScreen() : nullptr;
     const int px_height = screen ? screen->geometry().height() : 768;
-    return std::int32_t(float(px_height) * twips_per_pixel_y());
+    // Truncated, as the runtime's screen height is; error 6 for metrics that no Long holds.
+    return round_to_long(std::trunc(double(px_height) * double(twips_per_pixel_y())));
 }
 
 void QtServices::message_box(std::string_view text, MsgBoxIcon icon, std::string_view title) {
