@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Object.h"
+#include "SystemColor.h"
 #include "Variant.h"
 
 namespace lustrin {
@@ -42,10 +43,10 @@ struct Font {
     friend bool operator==(const Font&, const Font&) = default;
 };
 
-// The system colour "window background" and "window text" in the host's colour format.
-inline constexpr std::int32_t SysWindowBackground = std::int32_t(0x80000005u);
-inline constexpr std::int32_t SysWindowText = std::int32_t(0x80000008u);
-inline constexpr std::int32_t SysButtonFace = std::int32_t(0x8000000Fu);
+// The system colours "window background", "window text" and "button face".
+inline constexpr std::int32_t SysWindowBackground = system_color(5);
+inline constexpr std::int32_t SysWindowText = system_color(8);
+inline constexpr std::int32_t SysButtonFace = system_color(15);
 
 class Element;
 class ElementEventSink;

@@ -176,7 +176,9 @@ void HostForm::geometry_changed() {
 Element& HostForm::add_control(std::string_view progid, const std::string& name,
                                const Placement& at, PropertyBag* bag) {
     check_room();
-    return add_control(create_object(progid), std::string(progid), name, at, bag);
+    std::string registered;
+    ObjectRef object = create_object(progid, registered);
+    return add_control(std::move(object), std::move(registered), name, at, bag);
 }
 
 Element& HostForm::add_control(ObjectRef object, std::string progid, const std::string& name,

@@ -300,8 +300,13 @@ void Registry::write(const std::vector<ClassRecord>& records) const {
 
 namespace {
 
-std::map<std::string, Factory>& builtins() {
-    static std::map<std::string, Factory> m;
+// By the ProgID in lower case: the ProgID as registered, and the factory.
+struct Builtin {
+    std::string progid;
+    Factory factory;
+};
+std::map<std::string, Builtin>& builtins() {
+    static std::map<std::string, Builtin> m;
     return m;
 }
 
@@ -334,14 +339,23 @@ GetClassObject entry_of(const std::string& library, std::string_view progid) {
 }  // namespace
 
 void register_builtin_class(std::string progid, Factory factory) {
-    builtins()[ascii_lower(progid)] = std::move(factory);
+    std::string key = ascii_lower(progid);
+    builtins()[std::move(key)] = Builtin{std::move(progid), std::move(factory)};
 }
 
 void ensure_builtin_classes();
 
 ObjectRef create_object(std::string_view progid) {
+    std::string registered;
+    return create_object(progid, registered);
+}
+
+ObjectRef create_object(std::string_view progid, std::string& registered_progid) {
     ensure_builtin_classes();
-    if (auto it = builtins().find(ascii_lower(progid)); it != builtins().end()) return it->second();
+    if (auto it = builtins().find(ascii_lower(progid)); it != builtins().end()) {
+        registered_progid = it->second.progid;
+        return it->second.factory();
+    }
     const Registry registry(Registry::default_path());
     std::optional<ClassRecord> record;
     try {
@@ -361,6 +375,7 @@ ObjectRef create_object(std::string_view progid) {
     const int hr = entry_of(record->library, progid)(record->clsid.c_str(), &cls);
     if (hr != S_OK_ || !cls)
         throw cant_create(progid, "its library does not serve class " + record->clsid);
+    registered_progid = record->progid;
     return cls->cls->create();
 }
 

@@ -78,5 +78,8 @@ void register_builtin_class(std::string progid, Factory factory);
 // Unknown ProgID, a registry that cannot be read, an entry with an empty library path, or a
 // library that cannot serve it: error 429 naming the ProgID and the reason.
 ObjectRef create_object(std::string_view progid);
+// The same, and the ProgID as its class registered it: "PicClip.PictureClip" for
+// "picclip.pictureclip".
+ObjectRef create_object(std::string_view progid, std::string& registered_progid);
 
 }  // namespace lustrin

@@ -234,6 +234,7 @@ end
 
 do -- the picture strip cuts cells into new pictures
     local strip = lustrin.create("picclip.pictureclip")
+    assert(tostring(strip) == "<PicClip.PictureClip>", "named by its class as registered: " .. tostring(strip))
     strip.Picture = cells
     assert(strip.Picture == cells)
     strip.ClipX, strip.ClipY, strip.ClipWidth, strip.ClipHeight = 4, 2, 3, 2
@@ -327,6 +328,24 @@ do -- screenshots, at the screen's twips per pixel
     assert(lustrin.pixel(box, 25, 15) == 0xFFFF0000)
     fails_with(75, lustrin.png, form, "no-such-folder/shot.png")
 
+    -- System colours by name: the Long with the high bit set, negative in Lua as in the host.
+    local sc = lustrin.SystemColor
+    assert(sc.WindowBackground == 0x80000005 - (1 << 32) and sc.ScrollBars == -2147483648)
+    assert(sc.Highlight == 0x8000000D - (1 << 32) and sc.InfoBackground == 0x80000018 - (1 << 32))
+    local names = 0
+    for name, colour in pairs(sc) do
+        names = names + 1
+        assert(math.type(colour) == "integer" and colour & 0x7FFFFF00 == 0 and colour < 0, name)
+    end
+    assert(names == 25, names .. " system colours")
+    red.BackColor = sc.Highlight
+    assert(red.BackColor == sc.Highlight)
+    lustrin.png(red, "automation_box_highlight.png")
+    assert(lustrin.pixel(lustrin.LoadPicture("automation_box_highlight.png"), 25, 15) == 0xFF3399FF)
+    fails_with(6, function() red.BackColor = 0x80000005 end)  -- above the Long range
+    assert(red.BackColor == sc.Highlight)
+    red.BackColor = 255
+
     local s = lustrin.screen{twips_per_pixel_x = 10, twips_per_pixel_y = 12}
     assert(s.twips_per_pixel_x == 10 and s.twips_per_pixel_y == 12)
     lustrin.png(form, "automation_form_10x12.png")
@@ -355,6 +374,11 @@ do -- a user control: the progress bar, when its library is registered
         bar.Value = 50
         same(lustrin.log(), {}, "the same value again")
         fails_with(438, function() return bar.NoSuchMember end)
+        assert(tostring(bar) == "<Faldren.Progreso barProgreso>", tostring(bar))
+        local typed = form:add("FALDREN.progreso", "barMayusculas", {left = 120, top = 2000, width = 3945, height = 390})
+        assert(tostring(typed) == "<Faldren.Progreso barMayusculas>", tostring(typed))
+        assert(tostring(lustrin.create("faldren.PROGRESO")) == "<Faldren.Progreso>")
+        lustrin.log()
         -- The default member is a property: it takes no arguments, so none are dropped.
         assert(bar() == 50)
         fails_with(450, function() return bar(1, 2, 3) end)

@@ -14,6 +14,7 @@
 #include "hosting/PropertyBag.h"
 #include "hosting/PropertyPage.h"
 #include "hosting/Registry.h"
+#include "hosting/SystemColor.h"
 #include "hosting/Text.h"
 #include "hosting/UserControl.h"
 #include "hosting/qt/Render.h"
@@ -54,16 +55,6 @@ bool is_method(Object& o, std::string_view name) {
     if (auto* e = dynamic_cast<Element*>(&o); e && e->kind() == ElementKind::Control && e->object())
         return is_method(*e->object(), name);
     return false;
-}
-
-std::string describe(Object& o) {
-    if (auto* form = dynamic_cast<HostForm*>(&o)) return "<Form " + form->name() + ">";
-    if (auto* e = dynamic_cast<Element*>(&o)) {
-        std::string kind(element_kind_name(e->kind()));
-        if (e->kind() == ElementKind::Control && !e->progid().empty()) kind = e->progid();
-        return "<" + kind + " " + e->display_name() + ">";
-    }
-    return "<" + o.type_info().name() + ">";
 }
 
 bool is_value_type(VarType t) {
@@ -161,9 +152,9 @@ struct ScriptHost::Api {
         return 1;
     }
 
-    static int object_tostring(lua_State* L, ScriptHost&) {
+    static int object_tostring(lua_State* L, ScriptHost& host) {
         ObjectBox* box = object_box(L, 1);
-        const std::string text = box ? describe(*box->ref) : std::string("<released object>");
+        const std::string text = box ? host.describe(*box->ref) : std::string("<released object>");
         lua_pushlstring(L, text.data(), text.size());
         return 1;
     }
@@ -235,11 +226,13 @@ struct ScriptHost::Api {
         Element* placed = nullptr;
         // ProgIDs are "Library.Class"; intrinsic kinds never have a dot.
         if (what.find('.') != std::string::npos) {
-            const ObjectRef object = create_object(what);
+            std::string progid;
+            const ObjectRef object = create_object(what, progid);
             // Listening before the control is placed hears what it raises while it starts.
             host.listen(object, name);
             try {
-                placed = &form->add_control(object, what, name, at, has_bag ? &bag : nullptr);
+                placed = &form->add_control(object, std::move(progid), name, at,
+                                            has_bag ? &bag : nullptr);
             } catch (...) {
                 host.forget(object.get());
                 throw;
@@ -257,8 +250,10 @@ struct ScriptHost::Api {
         return 1;
     }
 
-    static int create(lua_State* L, ScriptHost&) {
-        const ObjectRef object = create_object(arg_string(L, 1, "create"));
+    static int create(lua_State* L, ScriptHost& host) {
+        std::string progid;
+        const ObjectRef object = create_object(arg_string(L, 1, "create"), progid);
+        host.remember_created(object, std::move(progid));
         push_object(L, object);
         return 1;
     }
@@ -536,6 +531,15 @@ struct ScriptHost::Api {
             {nullptr, nullptr},
         };
         luaL_newlib(L, functions);
+        // lustrin.SystemColor.WindowBackground: the system colours as the Longs they are.
+        lua_createtable(L, 0, int(SystemColorNames.size()));
+        for (std::size_t i = 0; i < SystemColorNames.size(); ++i) {
+            const std::string_view name = SystemColorNames[i];
+            lua_pushlstring(L, name.data(), name.size());
+            lua_pushinteger(L, system_color(int(i)));
+            lua_rawset(L, -3);
+        }
+        lua_setfield(L, -2, "SystemColor");
         lua_pushvalue(L, -1);
         lua_setglobal(L, "lustrin");
         // require "lustrin" gives the same table.
@@ -606,6 +610,27 @@ ObjectRef ScriptHost::keep_form(std::shared_ptr<HostForm> form) {
     m_forms.push_back(form);
     ++m_forms_made;
     return form;
+}
+
+void ScriptHost::remember_created(const ObjectRef& object, std::string progid) {
+    // Entries of objects that are gone go first: their addresses may be handed out again.
+    std::erase_if(m_created, [](const auto& entry) { return entry.second.object.expired(); });
+    m_created.insert_or_assign(object.get(), Created{object, std::move(progid)});
+}
+
+std::string ScriptHost::describe(Object& o) const {
+    if (auto* form = dynamic_cast<HostForm*>(&o)) return "<Form " + form->name() + ">";
+    if (auto* e = dynamic_cast<Element*>(&o)) {
+        std::string kind(element_kind_name(e->kind()));
+        if (e->kind() == ElementKind::Control && !e->progid().empty()) kind = e->progid();
+        return "<" + kind + " " + e->display_name() + ">";
+    }
+    if (auto it = m_created.find(&o); it != m_created.end() && it->second.object.lock().get() == &o)
+        return "<" + it->second.progid + ">";
+    // A user control reached without its extender names its class through its site.
+    if (UserControl* uc = control_of(o); uc && uc->site() && uc->site()->extender())
+        return describe(*uc->site()->extender());
+    return "<" + o.type_info().name() + ">";
 }
 
 HostForm* ScriptHost::form_of(Element& element) {

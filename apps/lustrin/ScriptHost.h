@@ -81,6 +81,15 @@ private:
     std::vector<std::shared_ptr<HostForm>> m_forms;
     int m_forms_made = 0;
     std::unordered_map<Object*, Handlers> m_handlers;
+    // The registered ProgID of each object that lustrin.create made, for its name in tostring.
+    struct Created {
+        std::weak_ptr<Object> object;
+        std::string progid;
+    };
+    std::unordered_map<const Object*, Created> m_created;
+    void remember_created(const ObjectRef& object, std::string progid);
+    // "<PicClip.PictureClip>", "<Form Principal>", "<Faldren.Progreso barra>", "<Label lblTitulo>".
+    std::string describe(Object& object) const;
 };
 
 }  // namespace lustrin

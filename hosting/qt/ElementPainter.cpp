@@ -50,7 +50,7 @@ constexpr std::array<QRgb, 31> kSystemColors = {
 };
 
 QColor system_color(int index) {
-    return host_color(std::int32_t(0x80000000u | unsigned(index)));
+    return host_color(lustrin::system_color(index));
 }
 
 enum SystemIndex {
