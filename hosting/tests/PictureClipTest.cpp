@@ -1,30 +1,30 @@
-// The picture strip reached late-bound by its DISPIDs, cutting cells from a real PNG.
+// The picture strip reached late-bound by its DISPIDs, cutting cells from a bitmap made here.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
-#include <cstdlib>
-#include <filesystem>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "hosting/HostError.h"
 #include "hosting/Picture.h"
 #include "hosting/PictureClip.h"
-#include "hosting/qt/ImageFiles.h"
 
 namespace lustrin {
 namespace {
 
-std::optional<std::filesystem::path> pngsuite_file(const char* name) {
-    const char* source = std::getenv("LUSTRIN_SOURCE_DIR");
-    if (!source || !*source) return std::nullopt;
-    auto path =
-        std::filesystem::path(source) / ".." / "shared" / "testdata" / "pngsuite" / "png" / name;
-    if (!std::filesystem::exists(path)) return std::nullopt;
-    return path;
+// 32 x 32 with a colour of its own at every pixel (red across, green down) and an alpha that
+// changes along the diagonals, so that a cell cut from the wrong place, or transposed, differs.
+PictureRef distinct_pixels() {
+    constexpr int size = 32;
+    std::vector<std::uint32_t> argb;
+    for (std::uint32_t y = 0; y < size; ++y)
+        for (std::uint32_t x = 0; x < size; ++x) {
+            const std::uint32_t alpha = 255 - (x + y) % 16 * 8;
+            argb.push_back(alpha << 24 | (x * 8) << 16 | (y * 8) << 8 | (x ^ y));
+        }
+    return std::make_shared<const Picture>(size, size, std::move(argb));
 }
 
 struct Cell {
@@ -54,13 +54,10 @@ std::vector<std::uint32_t> pixels_of(const Picture& source, const Cell& c) {
     return out;
 }
 
-// basn6a08.png: 32 x 32, 8-bit RGBA, a different colour and alpha at nearly every pixel.
 class PictureClipTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const auto path = pngsuite_file("basn6a08.png");
-        if (!path) GTEST_SKIP() << "PngSuite is not there (LUSTRIN_SOURCE_DIR/../shared/testdata)";
-        source = qt::load_picture_file(path->string());
+        source = distinct_pixels();
         ASSERT_EQ(source->px_width(), 32);
         ASSERT_EQ(source->px_height(), 32);
         // Cells at other places must differ, or a misplaced cut would pass.
