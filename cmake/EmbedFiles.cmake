@@ -1,4 +1,5 @@
-# Script mode: writes OUT, a C++ file that registers the bytes of FILES under ID.
+# Script mode: writes OUT, a C++ file that registers the bytes of FILES under ID, and the numbered
+# resources of NUMBERED ("Kind:number:path" each, the path one of FILES).
 set(body "#include \"hosting/Resources.h\"\n\nnamespace {\n")
 set(entries "")
 set(i 0)
@@ -11,7 +12,13 @@ foreach(f ${FILES})
   string(APPEND entries "    {\"${f}\", {data_${i}, ${n}}},\n")
   math(EXPR i "${i} + 1")
 endforeach()
-string(APPEND body "const lustrin::ResourceRegistration registration(\"${ID}\", {\n${entries}});\n}  // namespace\n")
+set(numbers "")
+foreach(entry ${NUMBERED})
+  string(REGEX MATCH "^([A-Za-z]+):([0-9]+):(.+)$" matched "${entry}")
+  string(APPEND numbers
+         "    {lustrin::ResourceKind::${CMAKE_MATCH_1}, ${CMAKE_MATCH_2}, \"${CMAKE_MATCH_3}\"},\n")
+endforeach()
+string(APPEND body "const lustrin::ResourceRegistration registration(\"${ID}\", {\n${entries}}, {\n${numbers}});\n}  // namespace\n")
 file(WRITE "${OUT}.tmp" "${body}")
 file(COPY_FILE "${OUT}.tmp" "${OUT}" ONLY_IF_DIFFERENT)
 file(REMOVE "${OUT}.tmp")

@@ -9,12 +9,22 @@
 
 namespace lustrin {
 
-// Files embedded in a library at build time (layouts, skins), grouped by the library's id.
-// The registration runs when the library is loaded.
+// The kinds of numbered resources a library carries (its toolbox picture is bitmap 30000).
+enum class ResourceKind { Bitmap };
+
+// Files embedded in a library at build time (layouts, skins), grouped by the library's id. Some
+// of them are also the library's numbered resources, found by kind and number. The registration
+// runs when the library is loaded and remembers the library's file.
 class ResourceRegistration {
 public:
     using Entry = std::pair<const char*, std::span<const std::uint8_t>>;
-    ResourceRegistration(const char* id, std::initializer_list<Entry> entries);
+    struct Numbered {
+        ResourceKind kind;
+        int number;
+        const char* path;  // one of the entries
+    };
+    ResourceRegistration(const char* id, std::initializer_list<Entry> entries,
+                         std::initializer_list<Numbered> numbered = {});
     ~ResourceRegistration();
 
 private:
@@ -24,5 +34,12 @@ private:
 // The bytes of an embedded file; throws HostError 53 when `id` holds no such `path`.
 std::span<const std::uint8_t> resource(std::string_view id, std::string_view path);
 std::string_view resource_text(std::string_view id, std::string_view path);
+
+// A numbered resource, as "bitmap resource 30000": of the library registered under `id`, or of
+// the library file at `library` (loaded when it is not yet). Error 53 naming the resource when
+// the library has none of that number; error 48 when the file cannot be loaded.
+std::span<const std::uint8_t> resource(std::string_view id, ResourceKind kind, int number);
+std::span<const std::uint8_t> library_resource(const std::string& library, ResourceKind kind,
+                                               int number);
 
 }  // namespace lustrin

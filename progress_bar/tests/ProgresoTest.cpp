@@ -390,6 +390,12 @@ TEST_F(ProgresoTest, EmbeddedBitmapsHaveTheirSizes) {
         EXPECT_EQ(p->px_width(), b.px_width);
         EXPECT_EQ(p->px_height(), b.px_height);
     }
+    // The toolbox picture is also found by its number.
+    const auto by_number =
+        resource(faldren::ResourceId, ResourceKind::Bitmap, faldren::ToolboxResource);
+    const auto by_name = resource(faldren::ResourceId, faldren::ToolboxBitmap);
+    EXPECT_EQ(by_number.data(), by_name.data());
+    EXPECT_EQ(by_number.size(), by_name.size());
 }
 
 TEST_F(ProgresoTest, TypeInfoListsTheMembersInSlotOrderAndNoEvents) {
