@@ -16,7 +16,9 @@ build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
 # Opens the gallery in a window where there is a display, else writes gallery.png.
-run: build
+# Builds only what the gallery needs: the command and the control libraries with their registration.
+run: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target lustrin-gallery
 	@bash scripts/with-env $(BUILD) $(BUILD)/apps/lustrin/lustrin gallery
 
 test: build

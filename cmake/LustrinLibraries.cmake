@@ -29,6 +29,8 @@ set(LUSTRIN_REGISTRY_FRAGMENTS "${PROJECT_BINARY_DIR}/registry.d")
 file(MAKE_DIRECTORY "${LUSTRIN_REGISTRY_FRAGMENTS}")
 
 function(lustrin_register_library target)
+  # The control libraries of the build, which the gallery target builds (see CMakeLists.txt).
+  set_property(GLOBAL APPEND PROPERTY LUSTRIN_CONTROL_LIBRARIES ${target})
   set(fragment "${LUSTRIN_REGISTRY_FRAGMENTS}/${target}.json")
   add_dependencies(${target} lustrin-registrar)
   add_custom_command(TARGET ${target} POST_BUILD

@@ -80,25 +80,21 @@ std::shared_ptr<HostForm> gallery_form() {
     Element& shape = form->add_element(ElementKind::Shape, "Shape1", {3480, 1620, 2760, 720, ""});
     shape.set_border_color(rgb(0, 0, 160));
 
-    // The progress bars show the road from the registry to pixels when their library is
-    // registered: one with the plain value, one with the percentage.
-    try {
-        label(*form, "Label4", {240, 2580, 3945, 240, ""}, "Progreso: the plain value",
-              Font{"MS Sans Serif", 8.25f});
-        Element& plain =
-            form->add_control("Faldren.Progreso", "Progreso1", {240, 2820, 3945, 390, ""});
-        plain.let("Value", Variant(std::int16_t(37)));
-        label(*form, "Label5", {240, 3300, 3945, 240, ""}, "Progreso: the percentage of Max 250",
-              Font{"MS Sans Serif", 8.25f});
-        Element& percent =
-            form->add_control("Faldren.Progreso", "Progreso2", {240, 3540, 3945, 390, ""});
-        percent.let("MostrarPorcentaje", Variant(true));
-        percent.let("Max", Variant(std::int16_t(250)));
-        percent.let("Value", Variant(std::int16_t(180)));
-    } catch (const HostError& e) {
-        if (e.number() != err::CantCreateObject) throw;
-        std::fprintf(stderr, "lustrin gallery: no progress bars: %s\n", e.what());
-    }
+    // The progress bars show the road from the registry to pixels: one with the plain value, one
+    // with the percentage. A class that cannot be created fails the gallery (error 429), which
+    // is not shown without them.
+    label(*form, "Label4", {240, 2580, 3945, 240, ""}, "Progreso: the plain value",
+          Font{"MS Sans Serif", 8.25f});
+    Element& plain =
+        form->add_control("Faldren.Progreso", "Progreso1", {240, 2820, 3945, 390, ""});
+    plain.let("Value", Variant(std::int16_t(37)));
+    label(*form, "Label5", {240, 3300, 3945, 240, ""}, "Progreso: the percentage of Max 250",
+          Font{"MS Sans Serif", 8.25f});
+    Element& percent =
+        form->add_control("Faldren.Progreso", "Progreso2", {240, 3540, 3945, 390, ""});
+    percent.let("MostrarPorcentaje", Variant(true));
+    percent.let("Max", Variant(std::int16_t(250)));
+    percent.let("Value", Variant(std::int16_t(180)));
     return form;
 }
 

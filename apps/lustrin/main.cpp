@@ -1,11 +1,16 @@
 // lustrin: the command. Subcommands: gallery, script, design, register, unregister.
 
 #include <dlfcn.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +32,59 @@ namespace {
 bool is_set(const char* variable) {
     const char* value = std::getenv(variable);
     return value && *value;
+}
+
+// A program in a build tree uses that build's registry of classes when none is set, as `make run`
+// does: the build writes the file `lustrin.registry` beside the program, holding the registry's
+// path relative to the program's folder. An installed program has no such file beside it and
+// uses the user's registry.
+void use_the_builds_registry_unless_set() {
+    if (is_set("LUSTRIN_REGISTRY")) return;
+    std::error_code ec;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) return;
+    std::ifstream marker(program.parent_path() / "lustrin.registry");
+    std::string relative;
+    if (!marker || !std::getline(marker, relative) || relative.empty()) return;
+    const auto registry = (program.parent_path() / relative).lexically_normal();
+    ::setenv("LUSTRIN_REGISTRY", registry.c_str(), 1);
+}
+
+// Qt wants a runtime folder of the user's own and warns on standard error when XDG_RUNTIME_DIR
+// names none (a login without a session manager, a container). Then the command uses a folder of
+// its own in the temporary folder, made readable by the user alone; a folder of that name that
+// belongs to someone else is passed over for a fresh one.
+void ensure_a_runtime_folder() {
+    struct stat st {};
+    if (const char* dir = std::getenv("XDG_RUNTIME_DIR");
+        dir && *dir && ::stat(dir, &st) == 0 && S_ISDIR(st.st_mode))
+        return;
+    const char* tmp = std::getenv("TMPDIR");
+    const std::string base = tmp && *tmp ? tmp : "/tmp";
+    std::string folder = base + "/lustrin-runtime-" + std::to_string(::getuid());
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return;
+    if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) {
+        std::string fresh = base + "/lustrin-runtime-XXXXXX";
+        if (!::mkdtemp(fresh.data())) return;
+        folder = fresh;
+    } else if ((st.st_mode & 07777) != 0700 && ::chmod(folder.c_str(), 0700) != 0) {
+        return;
+    }
+    ::setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
+}
+
+// Qt's own messages repeat in its words what the host reports as its error (libpng's complaints
+// about a broken file, the image readers' qt.gui.imageio lines) or are notes for Qt's developers,
+// so they are not shown: a failure is told once, by the host. LUSTRIN_QT_MESSAGES=1 shows them
+// all; critical and fatal messages are always shown.
+void qt_message(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type == QtCriticalMsg || type == QtFatalMsg || is_set("LUSTRIN_QT_MESSAGES")) {
+        const char* category =
+            context.category && std::strcmp(context.category, "default") != 0 ? context.category
+                                                                              : "qt";
+        std::fprintf(stderr, "lustrin: %s: %s\n", category, qPrintable(message));
+    }
+    if (type == QtFatalMsg) std::abort();
 }
 
 // A display is there unless Qt is told to draw off screen or no window system is reachable.
@@ -144,11 +202,16 @@ int run_server_entry(const std::string& library, const char* entry, const char* 
 }  // namespace
 
 int main(int argc, char** argv) {
+    qInstallMessageHandler(&qt_message);
+    ensure_a_runtime_folder();
+    use_the_builds_registry_unless_set();
+
     CLI::App cli{
         "Glossy bitmap-skinned desktop controls: the gallery, automation scripts and the "
         "registry of classes.",
         "lustrin"};
     cli.require_subcommand(1);
+    cli.set_version_flag("--version", "lustrin " LUSTRIN_VERSION);
 
     std::string gallery_png;
     auto* gallery = cli.add_subcommand(
@@ -191,6 +254,24 @@ int main(int argc, char** argv) {
     auto* unreg = cli.add_subcommand("unregister",
                                      "Removes the classes of a control library from the registry");
     unreg->add_option("library", unregister_library, "The library's file (libName.so)")->required();
+
+    // A first word that is no option and no subcommand (a typo such as "galery") is named, with
+    // the subcommands there are.
+    if (argc > 1 && argv[1][0] != '-') {
+        std::string names;
+        bool known = false;
+        for (const CLI::App* sub : cli.get_subcommands({})) {
+            known = known || sub->check_name(argv[1]);
+            names += (names.empty() ? "" : ", ") + sub->get_name();
+        }
+        if (!known) {
+            std::fprintf(stderr,
+                         "lustrin: unknown subcommand '%s'; the subcommands are: %s\n"
+                         "Run with --help for more information.\n",
+                         argv[1], names.c_str());
+            return static_cast<int>(CLI::ExitCodes::ExtrasError);
+        }
+    }
 
     CLI11_PARSE(cli, argc, argv);
 

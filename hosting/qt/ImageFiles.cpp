@@ -6,9 +6,11 @@
 #include <QImageReader>
 #include <QRgba64>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -20,6 +22,34 @@
 namespace lustrin::qt {
 
 namespace {
+
+// libpng reports a broken file on standard error itself ("libpng error: IHDR: CRC error"), past
+// Qt's message handler, before Qt tells the reader that decoding failed; the runtime reports the
+// failure as its own error 481. While a picture is decoded, standard error goes nowhere, so that
+// a failure is told once. Decoding runs on the host's one thread.
+class QuietStandardError {
+public:
+    QuietStandardError() {
+        std::fflush(stderr);
+        m_saved = ::dup(STDERR_FILENO);
+        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (m_saved < 0 || null < 0 || ::dup2(null, STDERR_FILENO) < 0) restore();
+        if (null >= 0) ::close(null);
+    }
+    ~QuietStandardError() { restore(); }
+    QuietStandardError(const QuietStandardError&) = delete;
+    QuietStandardError& operator=(const QuietStandardError&) = delete;
+
+private:
+    void restore() {
+        if (m_saved < 0) return;
+        std::fflush(stderr);
+        ::dup2(m_saved, STDERR_FILENO);
+        ::close(m_saved);
+        m_saved = -1;
+    }
+    int m_saved = -1;
+};
 
 // Qt's own guard, for decoders whose header does not tell the size or tells it wrong (a PNG
 // inside an ICO). Twice our limit, because Qt decodes 16-bit channels at 8 bytes a pixel before
@@ -304,6 +334,7 @@ QImage decode(const QByteArray& format, QIODevice& device, QString& error) {
 // `subject` names the source in messages: a quoted path, or "the image data".
 PictureRef read_picture(QIODevice& device, const std::string& subject) {
     limit_qt_allocations();
+    const QuietStandardError quiet;
     const QByteArray format = QImageReader::imageFormat(&device);
     if (!is_accepted_format(format)) {
         throw_invalid(subject, "is not a BMP, PNG, JPEG, GIF or ICO image");
