@@ -12,6 +12,7 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <unordered_set>
 
 #include "HostError.h"
 #include "JsonPlace.h"
@@ -41,11 +42,11 @@ void check_nesting(std::string_view text, std::string_view file) {
 
 class Reader {
 public:
-    Reader(std::string_view text, std::string_view file) : m_text(text), m_file(file) {}
+    Reader(std::string_view text, std::string_view file)
+        : m_text(text), m_file(file), m_places(text, file) {}
 
-    std::string where(const json::json_pointer& at) {
-        return place_of(m_text, offset_of(m_text, at), m_file);
-    }
+    // Asked for every control and setting that the document keeps, in the order they stand.
+    std::string where(const json::json_pointer& at) { return m_places.place(at); }
 
     [[noreturn]] void bad(const json::json_pointer& at, const std::string& what) {
         throw HostError(err::InvalidPropertyValue, where(at) + ": " + what);
@@ -119,7 +120,7 @@ public:
                             " controls, this file lists " + std::to_string(list.size()));
             out.controls.reserve(list.size());
             for (std::size_t i = 0; i < list.size(); ++i)
-                out.controls.push_back(control(list[i], at / i, out.controls));
+                out.controls.push_back(control(list[i], at / i));
         }
         return out;
     }
@@ -163,8 +164,7 @@ private:
         }
     }
 
-    FormFileControl control(const json& c, const json::json_pointer& at,
-                            const std::vector<FormFileControl>& before) {
+    FormFileControl control(const json& c, const json::json_pointer& at) {
         object(c, at);
         FormFileControl out;
         if (c.contains("progid") == c.contains("kind"))
@@ -193,9 +193,10 @@ private:
             } else if (key == "name") {
                 out.name = text(v, here);
                 if (out.name.empty()) bad(here, "a control's name is not empty");
-                for (const auto& other : before)
-                    if (equals_ignore_case(other.name, out.name))
-                        bad(here, "a second control named '" + out.name + "'");
+                // Names are compared without case, through a set: a list of thousands of
+                // controls is not compared pair by pair.
+                if (!m_names.insert(ascii_lower(out.name)).second)
+                    bad(here, "a second control named '" + out.name + "'");
             } else if (key == "left") {
                 out.at.left = single(v, here, false);
             } else if (key == "top") {
@@ -229,6 +230,8 @@ private:
 
     std::string_view m_text;
     std::string_view m_file;
+    JsonPlaces m_places;
+    std::unordered_set<std::string> m_names;  // of the controls read so far, in lower case
 };
 
 // --- writing the document ----------------------------------------------------------------------

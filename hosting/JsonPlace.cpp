@@ -2,74 +2,20 @@
 
 #include <algorithm>
 #include <charconv>
-#include <optional>
 #include <string>
-#include <vector>
 
 namespace lustrin {
 
 namespace {
 
-// Walks a document that is known to be valid JSON, to find where a value starts. Only errors
-// need this, so the document is not parsed a second time on the way that succeeds.
-class Locator {
+// A cursor over a document known to be valid JSON.
+class Cursor {
 public:
-    explicit Locator(std::string_view text) : m_s(text) {}
-
-    // The offset of the value at `pointer`; where the walk stops if it cannot follow it.
-    std::size_t find(const nlohmann::json::json_pointer& pointer) {
-        m_i = 0;
-        blanks();
-        std::vector<std::string> tokens;
-        for (nlohmann::json::json_pointer p = pointer; !p.empty(); p = p.parent_pointer())
-            tokens.insert(tokens.begin(), p.back());
-        for (const std::string& token : tokens) {
-            if (!step(token)) break;
-        }
-        return m_i;
-    }
-
-private:
-    bool step(const std::string& token) {
-        if (m_i >= m_s.size()) return false;
-        if (m_s[m_i] == '{') {
-            // Of repeated keys the last one counts, as the parser keeps it.
-            std::optional<std::size_t> found;
-            ++m_i;
-            for (blanks(); m_i < m_s.size() && m_s[m_i] != '}';) {
-                const std::string key = string();
-                blanks();
-                ++m_i;  // ':'
-                blanks();
-                if (key == token) found = m_i;
-                skip_value();
-                blanks();
-                if (m_i < m_s.size() && m_s[m_i] == ',') ++m_i;
-                blanks();
-            }
-            if (!found) return false;
-            m_i = *found;
-            return true;
-        }
-        if (m_s[m_i] == '[') {
-            // A key where a list stands: the walk stops at the list.
-            std::size_t wanted = 0;
-            const auto [end, ec] =
-                std::from_chars(token.data(), token.data() + token.size(), wanted);
-            if (ec != std::errc() || end != token.data() + token.size()) return false;
-            ++m_i;
-            blanks();
-            for (std::size_t n = 0; m_i < m_s.size() && m_s[m_i] != ']'; ++n) {
-                if (n == wanted) return true;
-                skip_value();
-                blanks();
-                if (m_i < m_s.size() && m_s[m_i] == ',') ++m_i;
-                blanks();
-            }
-            return false;
-        }
-        return false;
-    }
+    Cursor(std::string_view text, std::size_t at) : m_s(text), m_i(at) {}
+    std::size_t at() const { return m_i; }
+    bool ends() const { return m_i >= m_s.size(); }
+    char peek() const { return m_s[m_i]; }
+    void take() { ++m_i; }
 
     void blanks() {
         while (m_i < m_s.size() &&
@@ -118,11 +64,128 @@ private:
         }
     }
 
+    // Past the value and the comma after it, to the next element, key or closing bracket.
+    void next() {
+        skip_value();
+        blanks();
+        if (m_i < m_s.size() && m_s[m_i] == ',') ++m_i;
+        blanks();
+    }
+
+private:
     std::string_view m_s;
-    std::size_t m_i = 0;
+    std::size_t m_i;
 };
 
+// The token of a pointer as it is written in the pointer's text ("~0" for '~', "~1" for '/').
+std::string escaped(const std::string& token) {
+    std::string out;
+    for (const char c : token) {
+        if (c == '~')
+            out += "~0";
+        else if (c == '/')
+            out += "~1";
+        else
+            out += c;
+    }
+    return out;
+}
+
 }  // namespace
+
+// The value of `token` in the container that starts at `at`; `found` false when it has none
+// (a missing key, an index past the end, a key where a list stands, or no container at all).
+std::size_t JsonPlaces::step(Container& c, std::size_t at, const std::string& token, bool& found) {
+    found = false;
+    if (at >= m_text.size()) return at;
+    if (m_text[at] == '{') {
+        if (!c.walked) {
+            Cursor in(m_text, at + 1);
+            in.blanks();
+            while (!in.ends() && in.peek() != '}') {
+                std::string key = in.string();
+                in.blanks();
+                in.take();  // ':'
+                in.blanks();
+                c.keys[std::move(key)] = in.at();  // the last of repeated keys counts
+                in.next();
+            }
+            c.walked = true;
+        }
+        const auto it = c.keys.find(token);
+        if (it == c.keys.end()) return at;
+        found = true;
+        return it->second;
+    }
+    if (m_text[at] == '[') {
+        std::size_t wanted = 0;
+        const auto [end, ec] = std::from_chars(token.data(), token.data() + token.size(), wanted);
+        if (ec != std::errc() || end != token.data() + token.size()) return at;
+        if (c.elements.empty() && !c.walked) {
+            Cursor in(m_text, at + 1);
+            in.blanks();
+            c.resume = in.at();
+        }
+        while (!c.walked && c.elements.size() <= wanted) {
+            Cursor in(m_text, c.resume);
+            if (in.ends() || in.peek() == ']') {
+                c.walked = true;
+                break;
+            }
+            c.elements.push_back(in.at());
+            in.next();
+            c.resume = in.at();
+        }
+        if (wanted >= c.elements.size()) return at;
+        found = true;
+        return c.elements[wanted];
+    }
+    return at;
+}
+
+std::size_t JsonPlaces::offset(const nlohmann::json::json_pointer& pointer) {
+    std::vector<std::string> tokens;
+    for (nlohmann::json::json_pointer p = pointer; !p.empty(); p = p.parent_pointer())
+        tokens.insert(tokens.begin(), p.back());
+    Cursor start(m_text, 0);
+    start.blanks();
+    std::size_t at = start.at();
+    std::string path;
+    for (const std::string& token : tokens) {
+        bool found = false;
+        const std::size_t next = step(m_containers[path], at, token, found);
+        if (!found) return next;
+        at = next;
+        path += "/" + escaped(token);
+    }
+    return at;
+}
+
+std::string JsonPlaces::place(const nlohmann::json::json_pointer& pointer) {
+    // Far enough apart to keep few, near enough that counting on from one costs little.
+    constexpr std::size_t kCheckpointBytes = 4096;
+    const std::size_t offset = std::min(this->offset(pointer), m_text.size());
+    if (offset < m_counted.offset) {
+        // Back to the last point counted before it.
+        const auto after =
+            std::upper_bound(m_checkpoints.begin(), m_checkpoints.end(), offset,
+                             [](std::size_t o, const Counted& c) { return o < c.offset; });
+        m_counted = after == m_checkpoints.begin() ? Counted{} : *(after - 1);
+    }
+    for (std::size_t i = m_counted.offset; i < offset; ++i) {
+        if (i % kCheckpointBytes == 0 && (m_checkpoints.empty() || m_checkpoints.back().offset < i))
+            m_checkpoints.push_back({i, m_counted.line, m_counted.column});
+        if (m_text[i] == '\n') {
+            ++m_counted.line;
+            m_counted.column = 1;
+        } else if ((static_cast<unsigned char>(m_text[i]) & 0xC0) != 0x80) {
+            ++m_counted.column;
+        }
+    }
+    m_counted.offset = offset;
+    return std::string(m_file) + ":" + std::to_string(m_counted.line) + ":" +
+           std::to_string(m_counted.column);
+}
 
 std::string place_of(std::string_view text, std::size_t offset, std::string_view file) {
     offset = std::min(offset, text.size());
@@ -139,7 +202,7 @@ std::string place_of(std::string_view text, std::size_t offset, std::string_view
 }
 
 std::size_t offset_of(std::string_view text, const nlohmann::json::json_pointer& pointer) {
-    return Locator(text).find(pointer);
+    return JsonPlaces(text, "").offset(pointer);
 }
 
 }  // namespace lustrin

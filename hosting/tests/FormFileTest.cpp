@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -138,9 +139,9 @@ const char* const kForm = R"({
 TEST_F(FormFiles, LoadingPlacesEachControlWithItsLifecycleThenItsSettings) {
     const auto form = form_file::load(write("pedidos.json", kForm));
     // A stored instance reads its bag between Initialize and Resize; a new one does not.
-    EXPECT_EQ(journal(), (std::vector<std::string>{"Initialize", "ReadProperties Cuenta=42",
-                                                   "Resize", "Show", "let Nota=hola",
-                                                   "Initialize", "Resize", "Show"}));
+    EXPECT_EQ(journal(),
+              (std::vector<std::string>{"Initialize", "ReadProperties Cuenta=42", "Resize", "Show",
+                                        "let Nota=hola", "Initialize", "Resize", "Show"}));
     EXPECT_EQ(form->name(), "Pedidos");
     EXPECT_EQ(form->caption(), "Pedidos de hoy");
     EXPECT_TRUE(form->borderless());
@@ -231,7 +232,8 @@ TEST_F(FormFiles, RefusedDocumentsNameTheFileLineAndColumnAndStayAsTheyWere) {
         {"{ \"controls\": [ { \"progid\": \"Prueba.Grabador\", \"name\": \"a\",\n"
          "    \"settings\": { \"Cuenta\": \"muchos\" } } ] }",
          13, "bad.json:2:29: Type mismatch"},
-        {"{ \"controls\": [ { \"kind\": \"Label\", \"name\": \"a\", \"settings\": { \"Nada\": 1 } } ] }",
+        {"{ \"controls\": [ { \"kind\": \"Label\", \"name\": \"a\", \"settings\": { \"Nada\": 1 } "
+         "} ] }",
          438, "bad.json:1:71: Object doesn't support this property or method"},
         {"{ \"form\": { \"widht\": 10 } }", 380, "bad.json:1:22: unknown key 'widht'"},
         {"[1, 2]", 380, "bad.json:1:1: 'the document' is [1,2], not an object"},
@@ -254,9 +256,8 @@ TEST_F(FormFiles, SizeAndNestingLimitsAreRefusedBeforeParsing) {
     const HostError at_limit =
         thrown_error([&] { form_file::parse("{\"controls\":" + deep.substr(1), "deep.json"); });
     EXPECT_EQ(at_limit.description().find("nested"), std::string::npos);
-    const HostError over = thrown_error([&] {
-        form_file::parse("{\"controls\":" + deep + "\"[[[[\"", "deep.json");
-    });
+    const HostError over =
+        thrown_error([&] { form_file::parse("{\"controls\":" + deep + "\"[[[[\"", "deep.json"); });
     EXPECT_EQ(over.number(), 380);
     EXPECT_EQ(over.description(), "deep.json:1:" + std::to_string(13 + form_file::MaxNesting - 1) +
                                       ": objects and lists are nested deeper than 64 levels");
@@ -292,7 +293,8 @@ TEST_F(FormFiles, AFailedWriteKeepsTheOldFileWholeAndLeavesNoNewFile) {
     EXPECT_EQ(files(), std::vector<std::string>{"pedidos.json"});
 
     // A value that a form file cannot hold fails before anything is written.
-    form->controls()[0]->set("Dibujo", Variant(PictureRef(std::make_shared<Picture>(1, 1, 0xFF000000u))));
+    form->controls()[0]->set("Dibujo",
+                             Variant(PictureRef(std::make_shared<Picture>(1, 1, 0xFF000000u))));
     const HostError picture = thrown_error([&] { form_file::save(*form, path); });
     EXPECT_EQ(picture.number(), err::TypeMismatch);
     EXPECT_EQ(read(path), kForm);
@@ -319,6 +321,44 @@ TEST_F(FormFiles, ASaveWhereNoFileCanBeMadeReportsItAndKeepsTheOldFile) {
     EXPECT_EQ(ro.number(), 75);
     EXPECT_NE(ro.description().find("Permission denied"), std::string::npos);
     EXPECT_EQ(read(path), kForm);
+}
+
+// Every control and setting that a file lists keeps the place it stands at, however many there
+// are: the reader finds them all in about one walk of the text (a file of a few thousand controls
+// once took seconds, each place found by a walk from the start). Half the controls share one long
+// line, the rest stand one to a line, and a repeated key counts where its last copy stands.
+TEST_F(FormFiles, EveryControlAndSettingOfALongFileKeepsItsPlace) {
+    constexpr int count = 3000;
+    std::string text = "{\"controls\": [";
+    std::vector<std::size_t> kinds, settings;
+    for (int i = 0; i < count; ++i) {
+        if (i) text += i >= count / 2 ? ",\n" : ", ";
+        text += "{\"kind\": \"Label\", \"name\": \"l" + std::to_string(i) +
+                "\", \"settings\": {\"Caption\": \"x\", \"Tag\": 1, \"Tag\": ";
+        settings.push_back(text.size());
+        text += "2}, \"kind\": ";
+        kinds.push_back(text.size());
+        text += "\"Label\"}";
+    }
+    text += "]}";
+    std::vector<std::size_t> line_feeds;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (text[i] == '\n') line_feeds.push_back(i);
+    const auto place = [&](std::size_t offset) {
+        const auto before = std::lower_bound(line_feeds.begin(), line_feeds.end(), offset);
+        const std::size_t line = 1 + std::size_t(before - line_feeds.begin());
+        const std::size_t line_start = before == line_feeds.begin() ? 0 : *(before - 1) + 1;
+        return "long.json:" + std::to_string(line) + ":" + std::to_string(offset - line_start + 1);
+    };
+    const FormFileDocument doc = form_file::parse(text, "long.json");
+    ASSERT_EQ(doc.controls.size(), std::size_t(count));
+    for (int i = 0; i < count; ++i) {
+        const FormFileControl& c = doc.controls[std::size_t(i)];
+        ASSERT_EQ(c.where, place(kinds[std::size_t(i)])) << i;
+        ASSERT_EQ(c.settings.size(), 2u) << i;
+        EXPECT_EQ(c.settings[1].name, "Tag");
+        ASSERT_EQ(c.settings[1].where, place(settings[std::size_t(i)])) << i;
+    }
 }
 
 }  // namespace
