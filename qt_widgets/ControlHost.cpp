@@ -24,14 +24,13 @@ void ensure_services() {
 
 }  // namespace
 
-QImage ControlHost::toolbox_bitmap(std::string_view progid, std::string_view resource_id,
-                                   std::string_view path) {
+QImage ControlHost::toolbox_bitmap(std::string_view progid, std::string_view resource_id) {
     ensure_services();
     try {
         // A library's resources are registered when it is loaded, which creating one of its
         // objects does.
         lustrin::create_object(progid);
-        const auto bytes = lustrin::resource(resource_id, path);
+        const auto bytes = lustrin::resource(resource_id, lustrin::ResourceKind::Bitmap, 30000);
         return QImage::fromData(bytes.data(), int(bytes.size()), "BMP");
     } catch (const lustrin::HostError&) {
         return {};

@@ -27,11 +27,10 @@ class ControlHost : public lustrin::FormObserver {
 public:
     using EventHandler = std::function<void(std::string_view event, std::span<lustrin::Variant>)>;
 
-    // The control library's 16 x 15 toolbox bitmap (its resource 30000), embedded under
-    // `resource_id` as `path`; the library is loaded through the registry to reach it. A null
-    // image when the library cannot be had.
-    static QImage toolbox_bitmap(std::string_view progid, std::string_view resource_id,
-                                 std::string_view path);
+    // The 16 x 15 toolbox bitmap (bitmap resource 30000) of the library that serves `progid`,
+    // whose resources are registered under `resource_id`; the library is loaded through the
+    // registry to reach it. A null image when the library cannot be had.
+    static QImage toolbox_bitmap(std::string_view progid, std::string_view resource_id);
 
     // Fails with the runtime's error (429 when the ProgID is not registered).
     ControlHost(QWidget& owner, std::string_view progid, const std::string& name);

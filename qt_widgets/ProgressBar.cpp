@@ -40,7 +40,7 @@ void ProgressBar::report_value() {
 ProgressBar::~ProgressBar() = default;
 
 QImage ProgressBar::toolboxBitmap() {
-    return ControlHost::toolbox_bitmap("Faldren.Progreso", "faldren", "skin/toolbox.bmp");
+    return ControlHost::toolbox_bitmap("Faldren.Progreso", "faldren");
 }
 
 lustrin::Object& ProgressBar::control() const {

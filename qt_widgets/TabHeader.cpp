@@ -39,7 +39,7 @@ TabHeader::TabHeader(QWidget* parent)
 TabHeader::~TabHeader() = default;
 
 QImage TabHeader::toolboxBitmap() {
-    return ControlHost::toolbox_bitmap("PestanasLustrin.Pestana", "pestanas", "skin/toolbox.bmp");
+    return ControlHost::toolbox_bitmap("PestanasLustrin.Pestana", "pestanas");
 }
 
 lustrin::Object& TabHeader::control() const {

@@ -63,8 +63,7 @@ WindowFrame::WindowFrame(QWidget* parent)
 WindowFrame::~WindowFrame() = default;
 
 QImage WindowFrame::toolboxBitmap() {
-    return ControlHost::toolbox_bitmap("VentanasGlaucia.formulario", "ventanasglaucia",
-                                       "skin/toolbox.bmp");
+    return ControlHost::toolbox_bitmap("VentanasGlaucia.formulario", "ventanasglaucia");
 }
 
 lustrin::Object& WindowFrame::control() const {
