@@ -255,6 +255,26 @@ void HostForm::save_control(Element& control, PropertyBag& bag) {
     if (auto* uc = dynamic_cast<UserControl*>(control.object().get())) uc->on_write_properties(bag);
 }
 
+void HostForm::set_window_region(std::shared_ptr<const Region> region) {
+    m_region = std::move(region);
+    const auto observers = m_observers;
+    for (auto* o : observers) o->form_region_changed(*this);
+}
+
+void HostForm::caption_pressed() {
+    const auto observers = m_observers;
+    for (auto* o : observers) o->form_caption_pressed(*this);
+}
+
+void HostForm::release_capture() {
+    std::vector<HostForm*> forms;
+    for (const auto& [handle, form] : handles()) forms.push_back(form);
+    for (HostForm* form : forms) {
+        const auto observers = form->m_observers;
+        for (auto* o : observers) o->capture_released(*form);
+    }
+}
+
 void HostForm::unload() {
     if (m_unloaded) return;
     m_unloaded = true;

@@ -12,6 +12,7 @@
 #include "Element.h"
 #include "Object.h"
 #include "PropertyBag.h"
+#include "Region.h"
 #include "UserControl.h"
 
 namespace lustrin {
@@ -30,6 +31,14 @@ public:
                                std::span<Variant> args) {}
     virtual void element_event(HostForm& form, Element& element, std::string_view event,
                                std::span<Variant> args) {}
+    // The window's region changed (HostForm::window_region).
+    virtual void form_region_changed(HostForm& form) {}
+    // The caption was pressed with the left button: the window system's interactive move of
+    // the window runs from here until the button is released.
+    virtual void form_caption_pressed(HostForm& form) {}
+    // Any mouse capture held by the program ends: the press in progress is not the program's
+    // any more (its release and click reach nobody).
+    virtual void capture_released(HostForm& form) {}
 };
 
 // Where a control goes on its form, in the form's twips.
@@ -99,6 +108,15 @@ public:
     bool user_mode() const { return m_user_mode; }
     void set_user_mode(bool b) { m_user_mode = b; }
 
+    // The window's region, in window pixels: the window shows only these pixels. None (the
+    // default) shows the whole window. Set through SetWindowRgn (WindowSystem.h).
+    const std::shared_ptr<const Region>& window_region() const { return m_region; }
+    void set_window_region(std::shared_ptr<const Region> region);
+    // What the window system does on a press of the caption: observers start the move.
+    void caption_pressed();
+    // Tells the observers of every loaded form that mouse capture ends.
+    static void release_capture();
+
     // Closes the form: observers hear it once; later calls do nothing.
     void unload();
     bool unloaded() const { return m_unloaded; }
@@ -125,6 +143,7 @@ private:
     bool m_unloaded = false;
     bool m_user_mode = true;
     float m_left = 0, m_top = 0, m_width = 4800, m_height = 3600;
+    std::shared_ptr<const Region> m_region;
     std::vector<Element*> m_controls;
     // The controls by their names in lower case, so that placing one costs the same however many
     // the form holds.

@@ -7,6 +7,7 @@
 #include "hosting/PictureClip.h"
 #include "hosting/Services.h"
 #include "hosting/Text.h"
+#include "hosting/WindowSystem.h"
 #include "window_frame/VentanasGlaucia.h"
 
 namespace lustrin {
@@ -255,6 +256,7 @@ void formulario::on_show() {
         }
     };
     step([&] { m_parts.cerrar.zorder(0); });
+    step([&] { RecortarFormulario(); });
     step([&] { PintarBoton(m_parts.cerrar, 1); });
     step([&] { m_alto1 = whole_twips(height_twips()); });
 }
@@ -284,9 +286,42 @@ void formulario::set_BotonCerrar(VBool v) {
     }
 }
 
-void formulario::MueveFormulario(std::int32_t) {
-    throw HostError(err::InvalidCall,
-                    "Invalid procedure call or argument: MueveFormulario is not available yet");
+// The outline of the parent window, in its pixels: whole from row 25 down (the rectangle is
+// given the frame's size in twips, which reaches past the window's right and bottom edges), and
+// in rows 0 to 24 a rectangle one pixel wider than the frame with its top corners rounded by a
+// 15 x 15 ellipse. The window keeps the outline of the last call whatever size it takes later.
+void formulario::RecortarFormulario() {
+    std::int32_t owned[3] = {0, 0, 0};
+    try {
+        const std::int32_t w = whole_twips(width_twips()), h = whole_twips(height_twips());
+        owned[0] = win32::CreateRectRgn(0, 25, w, h);
+        const std::int32_t p =
+            round_to_long(double(width_twips()) / double(services().twips_per_pixel_x()) + 1);
+        owned[1] = win32::CreateRoundRectRgn(0, 0, p, 50, 15, 15);
+        owned[2] = win32::CreateRectRgnIndirect(win32::RECT{0, 0, 0, 0});
+        win32::CombineRgn(owned[2], owned[0], owned[1], win32::RGN_OR);
+        win32::SetWindowRgn(PadreHwnd, owned[2], 1);
+        owned[2] = 0;  // the window system's now
+        win32::DeleteObject(owned[1]);
+        owned[1] = 0;
+        win32::DeleteObject(owned[0]);
+        owned[0] = 0;
+    } catch (const HostError&) {
+        // What was made and not given away is freed: a refused window leaves no region behind.
+        for (const std::int32_t r : owned)
+            if (r) win32::DeleteObject(r);
+        message("Zandor Fellamir Ventanitas Glaucia: error al recortar Fromulario");
+    }
+}
+
+// The window system's move of the window, as a press on its caption starts it.
+void formulario::drag_window(std::int32_t hwnd) {
+    win32::ReleaseCapture();
+    win32::SendMessageA(hwnd, win32::WM_NCLBUTTONDOWN, win32::HTCAPTION, 0);
+}
+
+void formulario::MueveFormulario(std::int32_t hwnd) {
+    drag_window(hwnd);
 }
 
 // The click and the double click of the close button: pressed look, the event, resting look,
@@ -432,6 +467,7 @@ void formulario::toggle_click() {
         else
             set_toggle(p.pequeno, "Oculta Opciones");
     }
+    if (double(width_twips()) != double(m_ultimo_ancho)) RecortarFormulario();
 }
 
 void formulario::PonerAltura2() {
@@ -504,8 +540,13 @@ void formulario::element_event(Element& element, std::string_view event, std::sp
                                                                              : p.grande.picture());
         else if (equals_ignore_case(event, "Click"))
             toggle_click();
-    } else if (element.name() == "Label1" && element.parent() == &surface()) {
-        if (equals_ignore_case(event, "DblClick")) raise_event(kEvMinimizate, {});
+    } else if (&element == &p.superior ||
+               (element.name() == "Label1" && element.parent() == &surface())) {
+        // Only the left button alone drags (not with another one held as well).
+        if (equals_ignore_case(event, "MouseMove") && !args.empty() && args[0].to_integer() == 1)
+            drag_window(PadreHwnd);
+        else if (equals_ignore_case(event, "DblClick") && &element != &p.superior)
+            raise_event(kEvMinimizate, {});
     }
 }
 

@@ -160,6 +160,8 @@ private:
     void copy_title();
     void toggle_click();
     void PintarBoton(Element& image, std::int16_t state);
+    void RecortarFormulario();
+    void drag_window(std::int32_t hwnd);
     void close_click(const char* message);
     void set_toggle(Element& holder, const char* tooltip);
     ObjectRef parent() const;

@@ -2,6 +2,9 @@
 
 #include <lua.hpp>
 
+#include <QEventLoop>
+#include <QGuiApplication>
+
 #include <exception>
 #include <new>
 #include <optional>
@@ -17,6 +20,7 @@
 #include "hosting/SystemColor.h"
 #include "hosting/Text.h"
 #include "hosting/UserControl.h"
+#include "hosting/qt/FormWindow.h"
 #include "hosting/qt/Render.h"
 
 namespace lustrin {
@@ -482,6 +486,61 @@ struct ScriptHost::Api {
         return 0;
     }
 
+    // The form's window region as a picture of the form's size in pixels: opaque black where
+    // the window is, transparent where it is cut away; nil when the form has none.
+    static int region(lua_State* L, ScriptHost& host) {
+        auto* form = dynamic_cast<HostForm*>(&arg_object(L, 1, "region"));
+        if (!form) bad_argument(L, 1, "region", "form");
+        const auto& region = form->window_region();
+        if (!region) {
+            lua_pushnil(L);
+            return 1;
+        }
+        const RecordingServices& s = host.m_services;
+        const int w = round_to_long(double(form->width()) / s.twips_per_pixel_x());
+        const int h = round_to_long(double(form->height()) / s.twips_per_pixel_y());
+        if (w <= 0 || h <= 0)
+            throw HostError(err::InvalidPropertyValue,
+                            "Invalid property value: the form has no pixels to hold a region");
+        std::vector<std::uint32_t> argb(std::size_t(w) * std::size_t(h), 0);
+        for (const Region::Row& row : region->rows()) {
+            if (row.y < 0 || row.y >= h) continue;
+            for (const Region::Span& span : row.spans)
+                for (int x = std::max(span.x0, 0); x < std::min(span.x1, w); ++x)
+                    argb[std::size_t(row.y) * std::size_t(w) + std::size_t(x)] = 0xFF000000u;
+        }
+        push_picture(L, std::make_shared<Picture>(w, h, std::move(argb)));
+        return 1;
+    }
+
+    // Shows the form in a window of the display and runs the event loop until the form unloads
+    // (its window closed, or a control unloaded it). Handlers run as the user acts.
+    static int show(lua_State* L, ScriptHost&) {
+        auto* form = dynamic_cast<HostForm*>(&arg_object(L, 1, "show"));
+        if (!form) bad_argument(L, 1, "show", "form");
+        if (QGuiApplication::platformName() == "offscreen")
+            throw HostError(err::InvalidCall,
+                            "Invalid procedure call or argument: lustrin.show needs a display; "
+                            "scripts draw off screen unless QT_QPA_PLATFORM names a platform "
+                            "(xcb, wayland)");
+        if (form->unloaded()) return 0;
+        const auto keep = std::static_pointer_cast<HostForm>(form->shared_from_this());
+        {
+            qt::FormWindow window(keep);
+            QEventLoop loop;
+            struct Quit : FormObserver {
+                QEventLoop& loop;
+                explicit Quit(QEventLoop& l) : loop(l) {}
+                void form_unloaded(HostForm&) override { loop.quit(); }
+            } quit(loop);
+            keep->add_observer(&quit);
+            window.show();
+            loop.exec();
+            keep->remove_observer(&quit);
+        }
+        return 0;
+    }
+
     // Sets what the table gives and returns the metrics as they now are.
     static int screen(lua_State* L, ScriptHost& host) {
         RecordingServices& s = host.m_services;
@@ -528,6 +587,8 @@ struct ScriptHost::Api {
             {"apply", &guarded<apply>},
             {"png", &guarded<png>},
             {"screen", &guarded<screen>},
+            {"region", &guarded<region>},
+            {"show", &guarded<show>},
             {nullptr, nullptr},
         };
         luaL_newlib(L, functions);
@@ -694,6 +755,14 @@ void ScriptHost::element_event(HostForm&, Element& element, std::string_view eve
 
 void ScriptHost::form_unloaded(HostForm& form) {
     if (!m_closing) m_log.add("unload " + form.name());
+}
+
+void ScriptHost::form_region_changed(HostForm& form) {
+    if (!m_closing) m_log.add("region " + form.name());
+}
+
+void ScriptHost::form_caption_pressed(HostForm& form) {
+    if (!m_closing) m_log.add("move " + form.name());
 }
 
 void ScriptHost::control_property_changed(HostForm&, Element& control, std::string_view key) {

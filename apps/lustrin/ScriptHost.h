@@ -38,6 +38,8 @@ public:
 
     void form_unloaded(HostForm& form) override;
     void control_property_changed(HostForm& form, Element& control, std::string_view key) override;
+    void form_region_changed(HostForm& form) override;
+    void form_caption_pressed(HostForm& form) override;
     void element_event(HostForm& form, Element& element, std::string_view event,
                        std::span<Variant> args) override;
 

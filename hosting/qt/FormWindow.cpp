@@ -1,15 +1,19 @@
 #include "FormWindow.h"
 
 #include <QCloseEvent>
+#include <QCursor>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QMoveEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPointF>
+#include <QRegion>
+#include <QWindow>
 
 #include <array>
 #include <exception>
+#include <vector>
 
 #include "hosting/HostError.h"
 #include "hosting/Services.h"
@@ -128,6 +132,8 @@ FormWindow::FormWindow(std::shared_ptr<HostForm> form, QWidget* parent, bool emb
     // Text boxes, combo boxes, scroll bars and buttons are real widgets over the painting.
     m_painter.set_skip_widgets(true);
     m_mirror = std::make_unique<WidgetMirror>(*this, m_form->client());
+    // A region given before the window was made (a control shapes its form when it is shown).
+    if (m_form->window_region()) form_region_changed(*m_form);
 }
 
 FormWindow::~FormWindow() {
@@ -164,6 +170,49 @@ void FormWindow::form_unloaded(HostForm&) {
 
 void FormWindow::form_geometry_changed(HostForm&) {
     if (!m_syncing) sync_geometry();
+}
+
+void FormWindow::form_region_changed(HostForm&) {
+    const auto& region = m_form->window_region();
+    if (!region) {
+        clearMask();
+        return;
+    }
+    // Rows with the same spans, one after another, become one band of rectangles: what
+    // QRegion::setRects wants, sorted by y and then x, and far fewer rectangles than rows.
+    std::vector<QRect> rects;
+    const auto& rows = region->rows();
+    for (std::size_t i = 0; i < rows.size();) {
+        std::size_t j = i + 1;
+        while (j < rows.size() && rows[j].y == rows[j - 1].y + 1 && rows[j].spans == rows[i].spans)
+            ++j;
+        const int height = rows[j - 1].y - rows[i].y + 1;
+        for (const Region::Span& s : rows[i].spans)
+            rects.emplace_back(s.x0, rows[i].y, s.x1 - s.x0, height);
+        i = j;
+    }
+    QRegion mask;
+    if (rects.empty())
+        mask = QRegion(-2, -2, 1, 1);  // nothing of the window shows (an empty mask is no mask)
+    else
+        mask.setRects(rects.data(), int(rects.size()));
+    setMask(mask);
+    update();
+}
+
+void FormWindow::form_caption_pressed(HostForm&) {
+    m_pressed.reset();
+    m_pressed_control.reset();
+    if (QWindow* w = windowHandle(); w && w->startSystemMove()) return;
+    m_moving = true;
+    m_move_pointer_from = QCursor::pos();
+    m_move_window_from = pos();
+    grabMouse();
+}
+
+void FormWindow::capture_released(HostForm&) {
+    m_pressed.reset();
+    m_pressed_control.reset();
 }
 
 void FormWindow::element_changed(Element& element, bool before) {
@@ -266,6 +315,11 @@ void FormWindow::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void FormWindow::mouseReleaseEvent(QMouseEvent* event) {
+    if (m_moving) {
+        m_moving = false;
+        releaseMouse();
+        return;
+    }
     auto pressed = std::dynamic_pointer_cast<Element>(m_pressed.lock());
     if (!pressed) return;
     auto extender = std::dynamic_pointer_cast<Element>(m_pressed_control.lock());
@@ -278,6 +332,14 @@ void FormWindow::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void FormWindow::mouseMoveEvent(QMouseEvent* event) {
+    if (m_moving) {
+        if (event->buttons() & Qt::LeftButton) {
+            move(m_move_window_from + (event->globalPosition().toPoint() - m_move_pointer_from));
+            return;
+        }
+        m_moving = false;
+        releaseMouse();
+    }
     const std::int16_t buttons = button_mask(event->buttons());
     Target t;
     auto pressed = std::dynamic_pointer_cast<Element>(m_pressed.lock());

@@ -14,8 +14,11 @@ namespace lustrin::qt {
 // A host form on screen: a top-level window (borderless where the form says so) that paints the
 // form's tree, repaints only what its elements report as changed, follows the form's place and
 // size, delivers mouse and key input to the elements under the pointer and closes when the form
-// unloads. Text boxes, combo boxes, scroll bars and buttons are real child widgets (WidgetMirror)
-// that take their own input; the window's painting leaves them out. The window never deletes the form; whoever owns the window may delete it on close.
+// unloads. Its region, when the form has one, is the window's mask; a press on its caption is the
+// window manager's interactive move, or a move of our own where there is no window manager to do
+// it. Text boxes, combo boxes, scroll bars and buttons are real child widgets (WidgetMirror)
+// that take their own input; the window's painting leaves them out. The window never deletes the
+// form; whoever owns the window may delete it on close.
 class FormWindow : public QWidget, public FormObserver, public ElementObserver {
     Q_OBJECT
 public:
@@ -32,6 +35,9 @@ public:
 
     void form_unloaded(HostForm& form) override;
     void form_geometry_changed(HostForm& form) override;
+    void form_region_changed(HostForm& form) override;
+    void form_caption_pressed(HostForm& form) override;
+    void capture_released(HostForm& form) override;
     void element_changed(Element& element, bool before) override;
     void element_removed(Element& element) override;
 
@@ -68,6 +74,11 @@ private:
     std::weak_ptr<Object> m_pressed_control;
     bool m_pressed_twice = false;
     std::weak_ptr<Object> m_focus;
+    // Our own move, where the window manager offers none: the window follows the pointer from
+    // where it was pressed until the button is released.
+    bool m_moving = false;
+    QPoint m_move_pointer_from;
+    QPoint m_move_window_from;
 };
 
 }  // namespace lustrin::qt
