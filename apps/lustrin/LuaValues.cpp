@@ -268,8 +268,7 @@ std::optional<double> number_option(lua_State* L, int table, const char* key,
     return value;
 }
 
-std::optional<float> single_option(lua_State* L, int table, const char* key,
-                                   const char* function) {
+std::optional<float> single_option(lua_State* L, int table, const char* key, const char* function) {
     const std::optional<double> value = number_option(L, table, key, function);
     if (!value) return std::nullopt;
     return double_to_single(*value);

@@ -168,7 +168,8 @@ struct ScriptHost::Api {
     static int form(lua_State* L, ScriptHost& host) {
         std::optional<Variant> name, width, height, caption, borderless;
         if (has_options(L, 1, "form")) {
-            check_options(L, 1, "lustrin.form", {"width", "height", "caption", "borderless", "name"});
+            check_options(L, 1, "lustrin.form",
+                          {"width", "height", "caption", "borderless", "name"});
             name = option(L, 1, "name");
             width = option(L, 1, "width");
             height = option(L, 1, "height");

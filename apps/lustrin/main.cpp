@@ -79,9 +79,9 @@ void ensure_a_runtime_folder() {
 // all; critical and fatal messages are always shown.
 void qt_message(QtMsgType type, const QMessageLogContext& context, const QString& message) {
     if (type == QtCriticalMsg || type == QtFatalMsg || is_set("LUSTRIN_QT_MESSAGES")) {
-        const char* category =
-            context.category && std::strcmp(context.category, "default") != 0 ? context.category
-                                                                              : "qt";
+        const char* category = context.category && std::strcmp(context.category, "default") != 0
+                                   ? context.category
+                                   : "qt";
         std::fprintf(stderr, "lustrin: %s: %s\n", category, qPrintable(message));
     }
     if (type == QtFatalMsg) std::abort();

@@ -49,8 +49,7 @@ TEST_P(ProgresoRender, MatchesItsReference) {
     for (std::size_t i = 0; i < shot.values.size(); ++i) {
         const bool last = i + 1 == shot.values.size();
         if (last && shot.error)
-            EXPECT_EQ(test::error_number_of([&] { bar.let("valor", shot.values[i]); }),
-                      shot.error);
+            EXPECT_EQ(test::error_number_of([&] { bar.let("valor", shot.values[i]); }), shot.error);
         else
             bar.let("valor", shot.values[i]);
     }
@@ -62,18 +61,21 @@ TEST_P(ProgresoRender, MatchesItsReference) {
 // At 0 the bar is as placed: setting the value it already has changes nothing, so both modes
 // show the designed caption. A drop back to 0 shows the bar at rest again, with the new caption;
 // a percentage that overflows leaves the bar showing the value that it still holds (10%).
-INSTANTIATE_TEST_SUITE_P(
-    Progreso, ProgresoRender,
-    ::testing::Values(Shot{"progreso_plain_0", false, {0}}, Shot{"progreso_plain_37", false, {37}},
-                      Shot{"progreso_plain_100", false, {100}},
-                      Shot{"progreso_percent_0", true, {0}},
-                      Shot{"progreso_percent_37", true, {37}},
-                      Shot{"progreso_percent_100", true, {100}},
-                      Shot{"progreso_plain_100_then_0", false, {100, 0}},
-                      Shot{"progreso_percent_37_then_3", true, {37, 3}},
-                      Shot{"progreso_percent_overflow_keeps_10", true, {10000000, 25000000},
-                           100000000, err::Overflow}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Progreso, ProgresoRender,
+                         ::testing::Values(Shot{"progreso_plain_0", false, {0}},
+                                           Shot{"progreso_plain_37", false, {37}},
+                                           Shot{"progreso_plain_100", false, {100}},
+                                           Shot{"progreso_percent_0", true, {0}},
+                                           Shot{"progreso_percent_37", true, {37}},
+                                           Shot{"progreso_percent_100", true, {100}},
+                                           Shot{"progreso_plain_100_then_0", false, {100, 0}},
+                                           Shot{"progreso_percent_37_then_3", true, {37, 3}},
+                                           Shot{"progreso_percent_overflow_keeps_10",
+                                                true,
+                                                {10000000, 25000000},
+                                                100000000,
+                                                err::Overflow}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace lustrin
