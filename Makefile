@@ -4,7 +4,7 @@ BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: run test bench fuzz deps configure build clean
+.PHONY: run test bench stress fuzz deps configure build clean
 
 deps:
 	@bash scripts/install-deps
@@ -26,6 +26,10 @@ test: build
 
 bench: build
 	@bash scripts/with-env $(BUILD) bash scripts/bench $(BUILD)
+
+# The stress tests at full size (the suite runs them scaled down): ten million progress bar values.
+stress: build
+	@LUSTRIN_STRESS=full bash scripts/with-env $(BUILD) ctest --test-dir $(BUILD) --output-on-failure -R '^Stress\.'
 
 # libFuzzer targets built with clang in build-fuzz/, each run for FUZZ_SECONDS (default 60).
 fuzz: deps

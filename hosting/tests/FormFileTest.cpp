@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -313,14 +314,38 @@ TEST_F(FormFiles, ASaveWhereNoFileCanBeMadeReportsItAndKeepsTheOldFile) {
     fs::create_directories(locked);
     const std::string path = (locked / "pedidos.json").string();
     std::ofstream(path) << kForm;
-    fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
-    if (::access(locked.c_str(), W_OK) == 0)
-        GTEST_SKIP() << "this user writes into read-only folders (root): the failed write "
-                        "above and the test before cover the old file's keeping";
-    const HostError ro = thrown_error([&] { form_file::save(*form, path); });
-    EXPECT_EQ(ro.number(), 75);
-    EXPECT_NE(ro.description().find("Permission denied"), std::string::npos);
+    fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                fs::perms::group_exec | fs::perms::others_read |
+                                fs::perms::others_exec);
+    if (::access(locked.c_str(), W_OK) != 0) {
+        const HostError ro = thrown_error([&] { form_file::save(*form, path); });
+        EXPECT_EQ(ro.number(), 75);
+        EXPECT_NE(ro.description().find("Permission denied"), std::string::npos);
+    } else {
+        // Root writes into read-only folders: the save is made by a child process that has given
+        // up root for the unprivileged user, and tells by its exit status what it met.
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (::setgid(65534) != 0 || ::setuid(65534) != 0 || ::access(locked.c_str(), W_OK) == 0)
+                ::_exit(3);
+            try {
+                form_file::save(*form, path);
+            } catch (const HostError& e) {
+                const bool denied = e.number() == 75 &&
+                                    e.description().find("Permission denied") != std::string::npos;
+                ::_exit(denied ? 0 : 2);
+            }
+            ::_exit(1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        if (WEXITSTATUS(status) == 3) GTEST_SKIP() << "root here cannot give up its rights";
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the save was made; 2: it failed otherwise";
+    }
     EXPECT_EQ(read(path), kForm);
+    EXPECT_EQ(std::distance(fs::directory_iterator(locked), fs::directory_iterator()), 1);
 }
 
 // Every control and setting that a file lists keeps the place it stands at, however many there
