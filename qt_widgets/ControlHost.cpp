@@ -111,6 +111,14 @@ void ControlHost::form_unloaded(lustrin::HostForm&) {
     if (m_unloaded) m_unloaded();
 }
 
+void ControlHost::form_region_changed(lustrin::HostForm& form) {
+    if (m_region_changed) m_region_changed(form.window_region().get());
+}
+
+void ControlHost::form_caption_pressed(lustrin::HostForm&) {
+    if (m_caption_pressed) m_caption_pressed();
+}
+
 void ControlHost::control_event(lustrin::HostForm&, lustrin::Element& control,
                                 const lustrin::EventInfo& event, std::span<lustrin::Variant> args) {
     if (&control == m_extender && m_handler) m_handler(event.name, args);

@@ -59,11 +59,21 @@ public:
     void on_form_resized(std::function<void(QSize)> handler) { m_resized = std::move(handler); }
     // The control has unloaded its form (a frame's close button).
     void on_unloaded(std::function<void()> handler) { m_unloaded = std::move(handler); }
+    // The control has given its form a window region (a frame's outline): nullptr for none.
+    void on_region_changed(std::function<void(const lustrin::Region*)> handler) {
+        m_region_changed = std::move(handler);
+    }
+    // The control asks the window system to move its window with the pointer (a frame's title).
+    void on_caption_pressed(std::function<void()> handler) {
+        m_caption_pressed = std::move(handler);
+    }
 
     void control_event(lustrin::HostForm& form, lustrin::Element& control,
                        const lustrin::EventInfo& event, std::span<lustrin::Variant> args) override;
     void form_geometry_changed(lustrin::HostForm& form) override;
     void form_unloaded(lustrin::HostForm& form) override;
+    void form_region_changed(lustrin::HostForm& form) override;
+    void form_caption_pressed(lustrin::HostForm& form) override;
 
 private:
     std::shared_ptr<lustrin::HostForm> m_form;
@@ -73,6 +83,8 @@ private:
     EventHandler m_handler;
     std::function<void(QSize)> m_resized;
     std::function<void()> m_unloaded;
+    std::function<void(const lustrin::Region*)> m_region_changed;
+    std::function<void()> m_caption_pressed;
     bool m_resizing = false;  // the widget is sizing the form: no echo back
 };
 

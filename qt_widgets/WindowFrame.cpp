@@ -1,13 +1,18 @@
 #include "WindowFrame.h"
 
+#include <QCursor>
+#include <QGuiApplication>
+#include <QMouseEvent>
 #include <QResizeEvent>
 #include <QShowEvent>
 #include <QTimer>
+#include <QWindow>
 
 #include "ControlHost.h"
 #include "hosting/Text.h"
 #include "hosting/UserControl.h"
 #include "hosting/qt/DeviceScale.h"
+#include "hosting/qt/FormWindow.h"
 
 namespace Lustrin {
 
@@ -58,6 +63,9 @@ WindowFrame::WindowFrame(QWidget* parent)
     m_host->on_unloaded([this] {
         if (m_decorates) QTimer::singleShot(0, window(), &QWidget::close);
     });
+    m_host->on_region_changed([this](const lustrin::Region* region) { shape_window(region); });
+    m_host->on_caption_pressed([this] { move_window(); });
+    m_host->window().installEventFilter(this);
 }
 
 WindowFrame::~WindowFrame() = default;
@@ -157,12 +165,59 @@ void WindowFrame::showEvent(QShowEvent* event) {
 // The frame stands in for the window manager's title bar and border.
 void WindowFrame::decorate() {
     QWidget* top = window();
-    if (top == this && !isWindow()) return;
     if (!top->windowFlags().testFlag(Qt::FramelessWindowHint)) {
         const bool shown = top->isVisible();
         top->setWindowFlag(Qt::FramelessWindowHint, true);  // hides the window
         if (shown) top->show();
     }
+    // The outline that the frame gave its form when it was shown, before it had a window here.
+    shape_window(m_host->form().window_region().get());
+}
+
+// The frame's outline cuts the window it decorates, in the window's pixels.
+QRegion WindowFrame::windowMask() const {
+    const auto& region = m_host->form().window_region();
+    if (!region) return {};
+    return lustrin::qt::window_mask(*region).translated(mapTo(window(), QPoint(0, 0)));
+}
+
+void WindowFrame::shape_window(const lustrin::Region* region) {
+    if (!m_decorates) return;
+    // Headless platforms cannot shape a window and say so on standard error for every try; the
+    // frame's own window, embedded here, is cut all the same, so what is drawn is the same.
+    const QString platform = QGuiApplication::platformName();
+    if (platform == "offscreen" || platform == "minimal") return;
+    if (region)
+        window()->setMask(windowMask());
+    else
+        window()->clearMask();
+}
+
+// A press on the title: the window system moves the window with the pointer, or the widget
+// follows the pointer itself until the button is released. The pointer stays with the frame's
+// own window, which took the press, so its moves are watched there.
+void WindowFrame::move_window() {
+    if (!m_decorates) return;
+    QWidget* top = window();
+    if (QWindow* w = top->windowHandle(); w && w->startSystemMove()) return;
+    m_moving = true;
+    m_move_pointer_from = QCursor::pos();
+    m_move_window_from = top->pos();
+}
+
+bool WindowFrame::eventFilter(QObject* watched, QEvent* event) {
+    if (m_moving &&
+        (event->type() == QEvent::MouseMove || event->type() == QEvent::MouseButtonRelease)) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (event->type() == QEvent::MouseMove && (mouse->buttons() & Qt::LeftButton)) {
+            window()->move(m_move_window_from +
+                           (mouse->globalPosition().toPoint() - m_move_pointer_from));
+            return true;
+        }
+        m_moving = false;
+        return event->type() == QEvent::MouseButtonRelease;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 // The control sized its form (its size toggle): the widget, and the window it decorates, follow.

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QImage>
 #include <QRect>
+#include <QRegion>
 #include <QString>
 #include <QWidget>
 
@@ -12,7 +13,8 @@
 
 namespace lustrin {
 class Object;
-}
+class Region;
+}  // namespace lustrin
 
 namespace Lustrin {
 
@@ -91,6 +93,11 @@ public:
     static QImage toolboxBitmap();
     lustrin::Object& control() const;
 
+    // The frame's outline in the pixels of the window it decorates: the window's mask (the
+    // top corners rounded), where the platform can shape windows. Empty before the frame has
+    // given its outline.
+    QRegion windowMask() const;
+
     // Where the inner panel lies in the widget, in pixels: the place for the window's content.
     QRect panelGeometry() const;
 
@@ -119,10 +126,13 @@ signals:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void decorate();
     void frame_resized(QSize size);
+    void shape_window(const lustrin::Region* region);
+    void move_window();
 
     std::unique_ptr<ControlHost> m_host;
     QColor m_panel_color;
@@ -130,6 +140,9 @@ private:
     bool m_active = true;
     bool m_decorates = true;
     QString m_active_skin, m_inactive_skin, m_picture;
+    // A move that follows the pointer itself, where the window system offers none.
+    bool m_moving = false;
+    QPoint m_move_pointer_from, m_move_window_from;
 };
 
 }  // namespace Lustrin

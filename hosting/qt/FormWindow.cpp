@@ -172,16 +172,11 @@ void FormWindow::form_geometry_changed(HostForm&) {
     if (!m_syncing) sync_geometry();
 }
 
-void FormWindow::form_region_changed(HostForm&) {
-    const auto& region = m_form->window_region();
-    if (!region) {
-        clearMask();
-        return;
-    }
+QRegion window_mask(const Region& region) {
     // Rows with the same spans, one after another, become one band of rectangles: what
     // QRegion::setRects wants, sorted by y and then x, and far fewer rectangles than rows.
     std::vector<QRect> rects;
-    const auto& rows = region->rows();
+    const auto& rows = region.rows();
     for (std::size_t i = 0; i < rows.size();) {
         std::size_t j = i + 1;
         while (j < rows.size() && rows[j].y == rows[j - 1].y + 1 && rows[j].spans == rows[i].spans)
@@ -196,13 +191,24 @@ void FormWindow::form_region_changed(HostForm&) {
         mask = QRegion(-2, -2, 1, 1);  // nothing of the window shows (an empty mask is no mask)
     else
         mask.setRects(rects.data(), int(rects.size()));
-    setMask(mask);
+    return mask;
+}
+
+void FormWindow::form_region_changed(HostForm&) {
+    const auto& region = m_form->window_region();
+    if (!region) {
+        clearMask();
+        return;
+    }
+    setMask(window_mask(*region));
     update();
 }
 
 void FormWindow::form_caption_pressed(HostForm&) {
     m_pressed.reset();
     m_pressed_control.reset();
+    // An embedded window is no window to move: whoever embeds it moves its own.
+    if (m_embedded) return;
     if (QWindow* w = windowHandle(); w && w->startSystemMove()) return;
     m_moving = true;
     m_move_pointer_from = QCursor::pos();

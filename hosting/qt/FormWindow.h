@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QRegion>
 #include <QWidget>
 
 #include <memory>
@@ -10,6 +11,9 @@
 #include "hosting/qt/WidgetMirror.h"
 
 namespace lustrin::qt {
+
+// A window region as a widget mask, in the same pixels.
+QRegion window_mask(const Region& region);
 
 // A host form on screen: a top-level window (borderless where the form says so) that paints the
 // form's tree, repaints only what its elements report as changed, follows the form's place and

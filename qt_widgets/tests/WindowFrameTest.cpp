@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCursor>
+#include <QMouseEvent>
+#include <QTest>
 
 #include <lustrin/WindowFrame.h>
 
@@ -79,6 +82,47 @@ TEST_F(WindowFrameWidget, TheSizeToggleIsASignalWhoseArgumentASlotMayChange) {
     EXPECT_EQ(heard, (std::vector<bool>{true, false}));
     EXPECT_EQ(frame->size(), first);
     EXPECT_EQ(window.size(), first);
+}
+
+TEST_F(WindowFrameWidget, TheDecoratedWindowIsCutToTheOutlineAndDraggedByTheTitle) {
+    QWidget window;
+    auto* frame = new Lustrin::WindowFrame(&window);
+    window.resize(frame->size());
+    window.move(100, 100);
+    window.show();
+    // The top corners are rounded by 15 x 15 ellipses; the rest of the window is whole. The
+    // headless platform shapes no window: only the mask that a display would get is checked.
+    const QRegion mask = frame->windowMask();
+    ASSERT_FALSE(mask.isEmpty());
+    EXPECT_FALSE(mask.contains(QPoint(0, 0)));
+    EXPECT_FALSE(mask.contains(QPoint(frame->width() - 1, 0)));
+    EXPECT_TRUE(mask.contains(QPoint(7, 0)));
+    EXPECT_TRUE(mask.contains(QPoint(0, 30)));
+    EXPECT_TRUE(mask.contains(QPoint(frame->width() - 1, frame->height() - 1)));
+    EXPECT_TRUE(window.mask().isEmpty());
+
+    // A press on the title and a move with the button held: the window follows the pointer
+    // (the headless platform has no move of its own).
+    auto* inner = frame->findChild<QWidget*>();
+    ASSERT_NE(inner, nullptr);
+    const QPoint title(200, 12);
+    QTest::mousePress(inner, Qt::LeftButton, {}, title);
+    QMouseEvent start(QEvent::MouseMove, title + QPoint(1, 0), inner->mapToGlobal(title),
+                      Qt::NoButton, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(inner, &start);
+    const QPoint from = window.pos();
+    const QPoint pointer = QCursor::pos();
+    QMouseEvent drag(QEvent::MouseMove, QPointF(0, 0), QPointF(pointer + QPoint(30, 20)),
+                     Qt::NoButton, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(inner, &drag);
+    EXPECT_EQ(window.pos(), from + QPoint(30, 20));
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(0, 0),
+                        QPointF(pointer + QPoint(30, 20)), Qt::LeftButton, Qt::NoButton, {});
+    QCoreApplication::sendEvent(inner, &release);
+    QMouseEvent after(QEvent::MouseMove, QPointF(0, 0), QPointF(pointer + QPoint(90, 90)),
+                      Qt::NoButton, Qt::NoButton, {});
+    QCoreApplication::sendEvent(inner, &after);
+    EXPECT_EQ(window.pos(), from + QPoint(30, 20)) << "the move ends with the release";
 }
 
 TEST_F(WindowFrameWidget, AWindowLeftUndecoratedKeepsItsTitleBar) {
