@@ -25,11 +25,19 @@ std::vector<Region::Span> merge(const std::vector<Region::Span>& a,
     return out;
 }
 
+int clamped(int v) {
+    return std::clamp(v, -Region::Limit, Region::Limit);
+}
+
 }  // namespace
 
 Region Region::rectangle(int x1, int y1, int x2, int y2) {
     if (x1 > x2) std::swap(x1, x2);
     if (y1 > y2) std::swap(y1, y2);
+    x1 = clamped(x1);
+    x2 = clamped(x2);
+    y1 = clamped(y1);
+    y2 = clamped(y2);
     Region r;
     if (x1 == x2 || y1 == y2) return r;
     r.m_rows.reserve(std::size_t(y2 - y1));
@@ -40,28 +48,31 @@ Region Region::rectangle(int x1, int y1, int x2, int y2) {
 Region Region::rounded_rectangle(int x1, int y1, int x2, int y2, int ellipse_w, int ellipse_h) {
     if (x1 > x2) std::swap(x1, x2);
     if (y1 > y2) std::swap(y1, y2);
-    const double rx = std::min(std::abs(ellipse_w), x2 - x1) / 2.0;
-    const double ry = std::min(std::abs(ellipse_h), y2 - y1) / 2.0;
+    // In doubles: the corners may lie anywhere in 32 bits, and only the rows and columns within
+    // the limits are kept.
+    const double w = double(x2) - x1, h = double(y2) - y1;
+    const double rx = std::min(std::abs(double(ellipse_w)), w) / 2.0;
+    const double ry = std::min(std::abs(double(ellipse_h)), h) / 2.0;
     if (rx <= 0 || ry <= 0) return rectangle(x1, y1, x2, y2);
     Region r;
-    for (int y = y1; y < y2; ++y) {
+    for (int y = clamped(y1); y < clamped(y2); ++y) {
         // How far the row's centre lies into a top or bottom corner band, vertically.
         const double cy = y + 0.5;
         double dy = 0;
         if (cy < y1 + ry) dy = y1 + ry - cy;
         if (cy > y2 - ry) dy = cy - (y2 - ry);
-        int left = x1, right = x2;
+        double left = x1, right = x2;
         if (dy > 0) {
             if (dy >= ry) continue;
             const double half = rx * std::sqrt(1 - (dy / ry) * (dy / ry));
             // Pixels whose centre x + 0.5 lies within `half` of the ellipses' centres.
-            left = int(std::ceil(x1 + rx - half - 0.5));
-            right = int(std::floor(x2 - rx + half - 0.5)) + 1;
-            left = std::max(left, x1);
-            right = std::min(right, x2);
-            if (left >= right) continue;
+            left = std::max(std::ceil(x1 + rx - half - 0.5), double(x1));
+            right = std::min(std::floor(x2 - rx + half - 0.5) + 1, double(x2));
         }
-        r.m_rows.push_back(Row{y, {Span{left, right}}});
+        left = std::max(left, double(-Limit));
+        right = std::min(right, double(Limit));
+        if (left >= right) continue;
+        r.m_rows.push_back(Row{y, {Span{int(left), int(right)}}});
     }
     return r;
 }

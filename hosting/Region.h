@@ -8,6 +8,10 @@ namespace lustrin {
 // A set of pixels, exact: each row holds sorted, disjoint spans of columns [x0, x1). Rectangles
 // keep their left and top edges and leave out their right and bottom ones. Window regions and
 // the window-system stand-ins are built from these (see WindowSystem.h).
+//
+// Pixels lie within -Limit .. Limit - 1 on both axes, the window system's own range: what a
+// shape reaches beyond is left out, so that a rectangle of any 32-bit corners costs at most
+// 2 x Limit rows.
 class Region {
 public:
     struct Span {
@@ -19,6 +23,8 @@ public:
         std::vector<Span> spans;
         friend bool operator==(const Row&, const Row&) = default;
     };
+
+    static constexpr int Limit = 32768;
 
     Region() = default;
     // The pixels (x, y) with x1 <= x < x2 and y1 <= y < y2; corners given in either order.

@@ -56,6 +56,21 @@ TEST(Region, RoundedRectangleCutsTheCornersByTheirEllipses) {
     EXPECT_EQ(Region::rounded_rectangle(0, 0, 4, 4, 0, 0), Region::rectangle(0, 0, 4, 4));
 }
 
+// Any 32-bit corners: the pixels beyond the window system's range are left out, so a region
+// never costs more than its 65536 rows.
+TEST(Region, ShapesReachingPastTheCoordinateRangeAreCutToIt) {
+    const Region all = Region::rectangle(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX);
+    EXPECT_EQ(all.rows().size(), 65536u);
+    EXPECT_TRUE(all.contains(-32768, 32767));
+    EXPECT_FALSE(all.contains(32768, 0));
+    EXPECT_EQ(row(all, 0), (Spans{{-32768, 32768}}));
+    // An ellipse as wide as the box: in rows 0 to 6 its curve starts far right of the range.
+    const Region round = Region::rounded_rectangle(0, 0, INT32_MAX, INT32_MAX, INT32_MIN, 15);
+    EXPECT_EQ(round.rows().size(), 32768u - 7);
+    EXPECT_EQ(row(round, 6), Spans{});
+    EXPECT_EQ(row(round, 7), (Spans{{0, 32768}}));
+}
+
 TEST(Region, UnionJoinsRowsAndTouchingSpans) {
     const Region u = unite(Region::rectangle(0, 0, 3, 2), Region::rectangle(3, 1, 6, 3));
     EXPECT_EQ(row(u, 0), (Spans{{0, 3}}));
