@@ -4,8 +4,12 @@
 
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QTimer>
 
+#include <cctype>
+#include <cstring>
 #include <exception>
+#include <map>
 #include <new>
 #include <optional>
 #include <utility>
@@ -337,33 +341,32 @@ struct ScriptHost::Api {
         Object& target = arg_object(L, 1, "on");
         const std::string event = arg_string(L, 2, "on");
         if (lua_type(L, 3) != LUA_TFUNCTION) bad_argument(L, 3, "on", "function");
-        Handlers* handlers = nullptr;
-        std::string key;
-        auto* element = dynamic_cast<Element*>(&target);
-        if (auto* f = dynamic_cast<HostForm*>(&target)) element = &f->client();
-        if (element && !(element->kind() == ElementKind::Control && element->object())) {
-            // Intrinsic elements have no event interface: any name their raisers use is heard.
-            handlers = &host.element_handlers(*element);
-            key = ascii_lower(event);
-        } else {
-            const ObjectRef source = element ? element->object() : target.shared_from_this();
-            const EventInfo* info = source->type_info().find_event(event);
-            if (!info && element && is_extender_event(event)) {
-                // An event that the extender raises for every control, whatever its class.
-                handlers = &host.element_handlers(*element);
-                key = ascii_lower(event);
-            } else {
-                if (!info)
-                    throw HostError(err::NotSupported,
-                                    HostError::standard_description(err::NotSupported) +
-                                        ": no event '" + event + "'");
-                handlers = &host.listen(
-                    source, element ? element->display_name() : source->type_info().name());
-                key = ascii_lower(info->name);
-            }
-        }
         lua_pushvalue(L, 3);
-        handlers->by_event[key].push_back(luaL_ref(L, LUA_REGISTRYINDEX));
+        const int ref = luaL_ref(L, LUA_REGISTRYINDEX);
+        try {
+            host.add_handler(target, event, ref);
+        } catch (...) {
+            luaL_unref(L, LUA_REGISTRYINDEX, ref);
+            throw;
+        }
+        return 0;
+    }
+
+    // lustrin.timer(ms, fn): calls fn every ms milliseconds while the event loop runs; returns
+    // the timer's number for lustrin.stop_timer.
+    static int timer(lua_State* L, ScriptHost& host) {
+        const lua_Integer ms = arg_integer(L, 1, "timer");
+        if (ms < 1 || ms > 86'400'000)
+            throw HostError(err::InvalidCall, HostError::standard_description(err::InvalidCall) +
+                                                  ": a timer's interval is 1 to 86400000 ms");
+        if (lua_type(L, 2) != LUA_TFUNCTION) bad_argument(L, 2, "timer", "function");
+        lua_pushvalue(L, 2);
+        lua_pushinteger(L, host.start_timer(int(ms), luaL_ref(L, LUA_REGISTRYINDEX)));
+        return 1;
+    }
+
+    static int stop_timer(lua_State* L, ScriptHost& host) {
+        host.stop_timer(int(arg_integer(L, 1, "stop_timer")));
         return 0;
     }
 
@@ -544,6 +547,10 @@ struct ScriptHost::Api {
 
     // Sets what the table gives and returns the metrics as they now are.
     static int screen(lua_State* L, ScriptHost& host) {
+        if (host.m_form_mode)
+            throw HostError(err::NotSupported, HostError::standard_description(err::NotSupported) +
+                                                   ": lustrin.screen is for headless scripts; "
+                                                   "form code runs on the real screen");
         RecordingServices& s = host.m_services;
         if (has_options(L, 1, "screen")) {
             check_options(L, 1, "lustrin.screen",
@@ -580,6 +587,8 @@ struct ScriptHost::Api {
             {"stack", &guarded<stack>},
             {"notify", &guarded<notify>},
             {"on", &guarded<on>},
+            {"timer", &guarded<timer>},
+            {"stop_timer", &guarded<stop_timer>},
             {"log", &guarded<log>},
             {"save", &guarded<save>},
             {"load", &guarded<load>},
@@ -612,7 +621,20 @@ struct ScriptHost::Api {
     }
 };
 
-ScriptHost::ScriptHost(Log& log, RecordingServices& services) : m_log(log), m_services(services) {
+// The timers of lustrin.timer, each with the Lua function it calls. A timer does not run again
+// while its own call is still going (a handler that yields lets the event loop run).
+struct ScriptHost::Timers {
+    struct Entry {
+        std::unique_ptr<QTimer> timer;
+        int ref = 0;
+        bool running = false;
+    };
+    std::map<int, Entry> by_id;
+    int next_id = 1;
+};
+
+ScriptHost::ScriptHost(Log& log, RecordingServices& services)
+    : m_log(log), m_services(services), m_timers(std::make_unique<Timers>()) {
     m_lua = luaL_newstate();
     if (!m_lua) throw std::bad_alloc();
     *static_cast<ScriptHost**>(lua_getextraspace(m_lua)) = this;
@@ -624,6 +646,7 @@ ScriptHost::~ScriptHost() {
     // Nothing may call into Lua from here on: controls that raise events while they go find no
     // handler, and the forms no longer tell the log.
     m_closing = true;
+    m_timers->by_id.clear();
     for (auto& [source, handlers] : m_handlers)
         if (handlers.cookie)
             if (const auto alive = handlers.source.lock()) alive->disconnect(handlers.cookie);
@@ -772,7 +795,7 @@ void ScriptHost::control_property_changed(HostForm&, Element& control, std::stri
 
 void ScriptHost::run_handlers(Handlers* handlers, std::string_view event, const EventInfo* info,
                               std::span<Variant> args) {
-    if (!handlers || !m_current) return;
+    if (!handlers || !handler_thread()) return;
     auto it = handlers->by_event.find(ascii_lower(event));
     if (it == handlers->by_event.end()) return;
     // A handler may add handlers; those hear the next event, not this one.
@@ -782,15 +805,26 @@ void ScriptHost::run_handlers(Handlers* handlers, std::string_view event, const 
 
 void ScriptHost::call_handler(int ref, std::string_view event, const EventInfo* info,
                               std::span<Variant> args) {
-    lua_State* L = m_current;
+    lua_State* L = handler_thread();
     StackGuard guard(L);
     need_stack(L, args.size() + 3);
     lua_pushcfunction(L, &with_position);
     const int handler = lua_gettop(L);
     lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
     for (const Variant& a : args) push_variant(L, a);
-    if (lua_pcall(L, int(args.size()), LUA_MULTRET, handler) != LUA_OK)
-        throw ScriptError(error_text(L, -1));
+    if (lua_pcall(L, int(args.size()), LUA_MULTRET, handler) != LUA_OK) {
+        std::string message = error_text(L, -1);
+        // Called from the event loop, nobody is there to take the error: it is shown, and the
+        // event goes on as if the handler had returned nothing.
+        if (!m_current && m_event_loop) {
+            const auto name = m_handler_names.find(ref);
+            report_handler_error(name != m_handler_names.end() ? name->second
+                                                               : std::string(event) + " handler",
+                                 message);
+            return;
+        }
+        throw ScriptError(std::move(message));
+    }
 
     // Values returned go to the by-reference arguments in order. An event that declares its
     // parameters says which those are; an element's event passes every argument by reference.
@@ -827,6 +861,284 @@ void ScriptHost::record_event(const std::string& name, std::string_view event,
         line += variant_literal(args[i]);
     }
     m_log.add(line + ")");
+}
+
+}  // namespace lustrin
+
+namespace lustrin {
+
+namespace {
+
+// What form code may not reach, and what it is told when it tries.
+constexpr const char* Forbidden[] = {"os", "io", "package", "require", "debug", "dofile",
+                                     "loadfile"};
+
+bool is_forbidden(std::string_view name) {
+    for (const char* f : Forbidden)
+        if (name == f) return true;
+    return false;
+}
+
+// The globals' __index: a name that the sandbox took away is an error that says so.
+int sandbox_index(lua_State* L) {
+    if (lua_type(L, 2) == LUA_TSTRING && is_forbidden(lua_tostring(L, 2)))
+        return luaL_error(L,
+                          "form code may not use '%s': it runs without access to files, "
+                          "commands, modules or the debugger",
+                          lua_tostring(L, 2));
+    lua_pushnil(L);
+    return 1;
+}
+
+// load, for text chunks only: a binary chunk can break the interpreter's own checks. The
+// library's load is the upvalue.
+int sandbox_load(lua_State* L) {
+    if (!lua_isnoneornil(L, 3)) {
+        const char* mode = luaL_checkstring(L, 3);
+        if (std::string_view(mode) != "t")
+            return luaL_error(L, "form code may not load binary chunks (mode '%s')", mode);
+    }
+    const int given = lua_gettop(L);
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_pushvalue(L, 1);
+    if (given >= 2) lua_pushvalue(L, 2); else lua_pushnil(L);
+    lua_pushliteral(L, "t");
+    int nargs = 3;
+    // An environment given, even nil, is the chunk's; none given leaves the globals.
+    if (given >= 4) {
+        lua_pushvalue(L, 4);
+        nargs = 4;
+    }
+    lua_call(L, nargs, LUA_MULTRET);
+    return lua_gettop(L) - given;
+}
+
+bool is_identifier(std::string_view name) {
+    if (name.empty() || std::isdigit(static_cast<unsigned char>(name.front()))) return false;
+    for (const char c : name)
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_')) return false;
+    return true;
+}
+
+}  // namespace
+
+void ScriptHost::enter_form_mode() {
+    m_form_mode = true;
+    m_event_loop = true;
+    lua_State* L = m_lua;
+    StackGuard guard(L);
+    for (const char* name : Forbidden) {
+        lua_pushnil(L);
+        lua_setglobal(L, name);
+    }
+    // The libraries stay reachable through package.loaded unless they are taken out there too.
+    luaL_getsubtable(L, LUA_REGISTRYINDEX, LUA_LOADED_TABLE);
+    for (const char* name : {"os", "io", "package", "debug"}) {
+        lua_pushnil(L);
+        lua_setfield(L, -2, name);
+    }
+    lua_pop(L, 1);
+    lua_getglobal(L, "load");
+    lua_pushcclosure(L, &sandbox_load, 1);
+    lua_setglobal(L, "load");
+    lua_pushglobaltable(L);
+    lua_createtable(L, 0, 1);
+    lua_pushcfunction(L, &sandbox_index);
+    lua_setfield(L, -2, "__index");
+    lua_setmetatable(L, -2);
+}
+
+lua_State* ScriptHost::handler_thread() const {
+    if (m_current) return m_current;
+    return m_event_loop ? m_lua : nullptr;
+}
+
+void ScriptHost::report_handler_error(const std::string& handler, const std::string& message) {
+    services().message_box("Error in " + handler + ": " + message, MsgBoxIcon::Critical,
+                           "Lustrin");
+}
+
+void ScriptHost::add_handler(Object& target, std::string_view event, int ref) {
+    Handlers* handlers = nullptr;
+    std::string key;
+    auto* element = dynamic_cast<Element*>(&target);
+    if (auto* f = dynamic_cast<HostForm*>(&target)) element = &f->client();
+    if (element && !(element->kind() == ElementKind::Control && element->object())) {
+        // Intrinsic elements have no event interface: any name their raisers use is heard.
+        handlers = &element_handlers(*element);
+        key = ascii_lower(event);
+    } else {
+        const ObjectRef source = element ? element->object() : target.shared_from_this();
+        const EventInfo* info = source->type_info().find_event(event);
+        if (!info && element && is_extender_event(event)) {
+            // An event that the extender raises for every control, whatever its class.
+            handlers = &element_handlers(*element);
+            key = ascii_lower(event);
+        } else {
+            if (!info)
+                throw HostError(err::NotSupported,
+                                HostError::standard_description(err::NotSupported) +
+                                    ": no event '" + std::string(event) + "'");
+            handlers =
+                &listen(source, element ? element->display_name() : source->type_info().name());
+            key = ascii_lower(info->name);
+        }
+    }
+    handlers->by_event[key].push_back(ref);
+}
+
+int ScriptHost::bind_named_handlers(HostForm& form) {
+    lua_State* L = m_lua;
+    StackGuard guard(L);
+    std::vector<std::string> names;
+    lua_pushglobaltable(L);
+    lua_pushnil(L);
+    while (lua_next(L, -2)) {
+        if (lua_type(L, -2) == LUA_TSTRING && lua_type(L, -1) == LUA_TFUNCTION)
+            names.emplace_back(lua_tostring(L, -2));
+        lua_pop(L, 1);
+    }
+    int bound = 0;
+    for (const std::string& name : names) {
+        const std::size_t cut = name.rfind('_');
+        if (cut == std::string::npos || cut == 0 || cut + 1 == name.size()) continue;
+        const std::string owner = name.substr(0, cut);
+        const std::string event = name.substr(cut + 1);
+        Object* target = nullptr;
+        if (ascii_lower(owner) == "form")
+            target = &form;
+        else if (Element* control = form.control(owner))
+            target = control;
+        if (!target) continue;
+        lua_getfield(L, -1, name.c_str());
+        const int ref = luaL_ref(L, LUA_REGISTRYINDEX);
+        try {
+            add_handler(*target, event, ref);
+        } catch (const HostError&) {
+            // A function that only looks like a handler (a helper named after its control).
+            luaL_unref(L, LUA_REGISTRYINDEX, ref);
+            continue;
+        }
+        m_handler_names[ref] = name;
+        ++bound;
+    }
+    return bound;
+}
+
+std::shared_ptr<HostForm> ScriptHost::open_form(const FormFileDocument& doc, std::string_view code,
+                                                const std::string& code_name) {
+    std::vector<Object*> listened;
+    std::shared_ptr<HostForm> form;
+    try {
+        form = form_file::build(doc, [&](const ObjectRef& control, const std::string& name) {
+            listen(control, name);
+            listened.push_back(control.get());
+        });
+    } catch (...) {
+        for (Object* o : listened) forget(o);
+        throw;
+    }
+    keep_form(form);
+    lua_State* L = m_lua;
+    StackGuard guard(L);
+    // The form and its controls by name, set raw so that the sandbox's guard is not asked.
+    lua_pushglobaltable(L);
+    push_object(L, form);
+    lua_setfield(L, -2, "form");
+    for (Element* control : form->controls()) {
+        const std::string name = control->display_name();
+        if (!is_identifier(name)) continue;
+        lua_getfield(L, -1, name.c_str());
+        const bool taken = !lua_isnil(L, -1);
+        lua_pop(L, 1);
+        if (taken) continue;
+        push_object(L, control->shared_from_this());
+        lua_setfield(L, -2, name.c_str());
+    }
+    lua_pop(L, 1);
+    auto run_protected = [&](const std::string& what, int nargs) {
+        // The function and its arguments are on the stack.
+        lua_pushcfunction(L, &with_position);
+        lua_insert(L, -(nargs + 2));
+        const int handler = lua_gettop(L) - nargs - 1;
+        m_current = L;
+        const int status = lua_pcall(L, nargs, 0, handler);
+        m_current = nullptr;
+        if (status != LUA_OK) {
+            std::string message = error_text(L, -1);
+            lua_settop(L, handler - 1);
+            if (!m_form_mode) throw ScriptError(std::move(message));
+            report_handler_error(what, message);
+        } else {
+            lua_settop(L, handler - 1);
+        }
+    };
+    if (!code.empty()) {
+        if (luaL_loadbufferx(L, code.data(), code.size(), ("@" + code_name).c_str(), "t") !=
+            LUA_OK) {
+            std::string message = error_text(L, -1);
+            form->unload();
+            throw ScriptError(std::move(message));
+        }
+        run_protected("the form's code", 0);
+    }
+    bind_named_handlers(*form);
+    lua_getglobal(L, "Form_Load");
+    if (lua_type(L, -1) == LUA_TFUNCTION)
+        run_protected("Form_Load", 0);
+    else
+        lua_pop(L, 1);
+    return form;
+}
+
+std::vector<std::shared_ptr<HostForm>> ScriptHost::loaded_forms() const {
+    std::vector<std::shared_ptr<HostForm>> loaded;
+    for (const auto& f : m_forms)
+        if (!f->unloaded()) loaded.push_back(f);
+    return loaded;
+}
+
+int ScriptHost::start_timer(int ms, int ref) {
+    const int id = m_timers->next_id++;
+    Timers::Entry& entry = m_timers->by_id[id];
+    entry.ref = ref;
+    entry.timer = std::make_unique<QTimer>();
+    QObject::connect(entry.timer.get(), &QTimer::timeout, [this, id] {
+        auto it = m_timers->by_id.find(id);
+        if (m_closing || it == m_timers->by_id.end() || it->second.running) return;
+        lua_State* L = handler_thread();
+        if (!L) return;
+        it->second.running = true;
+        const int fn = it->second.ref;
+        {
+            StackGuard guard(L);
+            lua_pushcfunction(L, &with_position);
+            const int handler = lua_gettop(L);
+            lua_rawgeti(L, LUA_REGISTRYINDEX, fn);
+            if (lua_pcall(L, 0, 0, handler) != LUA_OK) {
+                const std::string message = error_text(L, -1);
+                report_handler_error("timer " + std::to_string(id), message);
+            }
+        }
+        // The function may have stopped its own timer.
+        if (auto again = m_timers->by_id.find(id); again != m_timers->by_id.end())
+            again->second.running = false;
+    });
+    entry.timer->start(ms);
+    return id;
+}
+
+void ScriptHost::stop_timer(int id) {
+    auto it = m_timers->by_id.find(id);
+    if (it == m_timers->by_id.end()) return;
+    // A timer that stops itself from its own call goes once that call is over.
+    it->second.timer->stop();
+    if (it->second.running) {
+        QTimer* timer = it->second.timer.release();
+        timer->deleteLater();
+    }
+    luaL_unref(m_lua, LUA_REGISTRYINDEX, it->second.ref);
+    m_timers->by_id.erase(it);
 }
 
 }  // namespace lustrin

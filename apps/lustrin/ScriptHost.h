@@ -10,6 +10,7 @@
 
 #include "Log.h"
 #include "RecordingServices.h"
+#include "hosting/FormFile.h"
 #include "hosting/HostForm.h"
 
 struct lua_State;
@@ -35,6 +36,25 @@ public:
     // returns false and sets `error` to the message, "chunk:line: message", and a traceback.
     bool run_file(const std::string& path, const std::vector<std::string>& args,
                   std::string& error);
+
+    // Form code: what `lustrin run` runs beside a form file. The state is sandboxed (no os, io,
+    // package, require, debug, dofile, loadfile; load reads text chunks only, and naming what is
+    // gone is an error that says so), handlers run when events arrive from the event loop, and an
+    // error in a handler or a timer is shown in a message box with the handler's name and place
+    // while the form goes on. Call before anything runs.
+    void enter_form_mode();
+    // Events and timers that arrive from the event loop run their handlers (scripts shown in
+    // windows); form mode implies it.
+    void set_event_loop(bool on) { m_event_loop = on; }
+    // Builds the form of `doc`, makes `form` and each named control a global of the code, runs
+    // `code` (its chunk named `code_name`), binds every global function named
+    // `<control>_<Event>` (or `Form_<Event>`) to that event, then calls `Form_Load` if the code
+    // has one. Errors of the form or of the code's main chunk are thrown; the form made so far
+    // is unloaded.
+    std::shared_ptr<HostForm> open_form(const FormFileDocument& doc, std::string_view code,
+                                        const std::string& code_name);
+    // The forms that the script made and that are still loaded.
+    std::vector<std::shared_ptr<HostForm>> loaded_forms() const;
 
     void form_unloaded(HostForm& form) override;
     void control_property_changed(HostForm& form, Element& control, std::string_view key) override;
@@ -73,6 +93,18 @@ private:
                       std::span<Variant> args);
     void record_event(const std::string& name, std::string_view event,
                       std::span<const Variant> args);
+    // Adds the handler at registry reference `ref` to `event` of `target`, as lustrin.on does.
+    void add_handler(Object& target, std::string_view event, int ref);
+    // Binds the code's `<control>_<Event>` functions; returns how many it bound.
+    int bind_named_handlers(HostForm& form);
+    // The thread that handlers run on: the caller into the host, else, for events from the event
+    // loop, the main state.
+    lua_State* handler_thread() const;
+    // Shows an error of form code that arrived from the event loop; the form goes on.
+    void report_handler_error(const std::string& handler, const std::string& message);
+    // lustrin.timer(ms, fn) and lustrin.stop_timer(id).
+    int start_timer(int ms, int ref);
+    void stop_timer(int id);
 
     Log& m_log;
     RecordingServices& m_services;
@@ -80,6 +112,12 @@ private:
     // The coroutine (or main thread) that called into the host; handlers run on it.
     lua_State* m_current = nullptr;
     bool m_closing = false;
+    bool m_form_mode = false;
+    bool m_event_loop = false;
+    // The names that form code gave its handlers (by registry reference), for its error messages.
+    std::unordered_map<int, std::string> m_handler_names;
+    struct Timers;
+    std::unique_ptr<Timers> m_timers;
     std::vector<std::shared_ptr<HostForm>> m_forms;
     int m_forms_made = 0;
     std::unordered_map<Object*, Handlers> m_handlers;

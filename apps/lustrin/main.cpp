@@ -1,4 +1,4 @@
-// lustrin: the command. Subcommands: gallery, script, design, register, unregister.
+// lustrin: the command. Subcommands: gallery, run, script, design, register, unregister.
 
 #include <dlfcn.h>
 #include <sys/stat.h>
@@ -19,6 +19,7 @@
 #include <QApplication>
 
 #include "Designer.h"
+#include "FormRunner.h"
 #include "Gallery.h"
 #include "Log.h"
 #include "RecordingServices.h"
@@ -26,6 +27,7 @@
 #include "hosting/Registry.h"
 #include "hosting/Server.h"
 #include "hosting/Services.h"
+#include "hosting/qt/FormWindow.h"
 
 namespace {
 
@@ -107,9 +109,18 @@ int qt_argc = 1;
 char qt_program[] = "lustrin";
 char* qt_argv[] = {qt_program, nullptr};
 
-int run_script(const std::string& file, const std::vector<std::string>& args) {
-    draw_off_screen_unless_told();
+bool prepare_window(bool wanted);
+bool display_reached(bool window, const char* command);
+
+// With `show`, the forms that the script leaves loaded stay on screen, their events and timers
+// running the script's handlers, until the last window is closed.
+int run_script(const std::string& file, const std::vector<std::string>& args, bool show) {
+    if (show)
+        prepare_window(true);
+    else
+        draw_off_screen_unless_told();
     QApplication app(qt_argc, qt_argv);
+    show = display_reached(show, "script");
     lustrin::Log log;
     lustrin::RecordingServices services(log);
     lustrin::ScopedServices installed(services);
@@ -118,7 +129,16 @@ int run_script(const std::string& file, const std::vector<std::string>& args) {
     {
         // The host and everything the script made go before the application does.
         lustrin::ScriptHost host(log, services);
+        host.set_event_loop(show);
         ok = host.run_file(file, args, error);
+        if (ok && show) {
+            std::vector<std::unique_ptr<lustrin::qt::FormWindow>> windows;
+            for (const auto& form : host.loaded_forms()) {
+                windows.push_back(std::make_unique<lustrin::qt::FormWindow>(form));
+                windows.back()->show();
+            }
+            if (!windows.empty()) QApplication::exec();
+        }
     }
     if (!ok) {
         std::fprintf(stderr, "lustrin: %s\n", error.c_str());
@@ -157,6 +177,16 @@ int run_gallery(const std::string& png) {
     QApplication app(qt_argc, qt_argv);
     window = display_reached(window, "gallery");
     return lustrin::run_gallery(window, png.empty() ? "gallery.png" : png);
+}
+
+int run_form_file(const std::string& path, const std::string& png) {
+    bool window = prepare_window(png.empty());
+    QApplication app(qt_argc, qt_argv);
+    window = display_reached(window, "run");
+    std::string out = png;
+    if (!window && out.empty())
+        out = std::filesystem::path(path).filename().replace_extension(".png").string();
+    return lustrin::run_form(lustrin::read_form_source(path), out, "run");
 }
 
 int run_design(lustrin::DesignOptions options) {
@@ -230,6 +260,17 @@ int main(int argc, char** argv) {
     script->prefix_command();
     script->footer("Arguments after FILE.lua go to the script as its arg table.");
 
+    bool script_show = false;
+    script->add_flag("--show", script_show,
+                     "Show the script's forms in windows and run until the last is closed");
+
+    std::string run_form_path, run_png;
+    auto* run = cli.add_subcommand(
+        "run", "Runs a form file, with the Lua code of the same name beside it, in a window");
+    run->add_option("form", run_form_path, "The form file")->required()->option_text("FORM.json");
+    run->add_option("--png", run_png, "Write the form to FILE once it has started")
+        ->option_text("FILE");
+
     lustrin::DesignOptions design_options;
     auto* design = cli.add_subcommand(
         "design", "Opens a form file in the designer: select controls, edit them in their "
@@ -278,8 +319,9 @@ int main(int argc, char** argv) {
     try {
         if (*gallery) return run_gallery(gallery_png);
         if (*script) {
-            return run_script(script_file, script->remaining());
+            return run_script(script_file, script->remaining(), script_show);
         }
+        if (*run) return run_form_file(run_form_path, run_png);
         if (*design) return run_design(design_options);
         if (*reg) return run_server_entry(register_library, "DllRegisterServer", "registered");
         if (*unreg)

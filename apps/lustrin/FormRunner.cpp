@@ -1,0 +1,98 @@
+#include "FormRunner.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string_view>
+
+#include <QApplication>
+
+#include "Log.h"
+#include "RecordingServices.h"
+#include "ScriptHost.h"
+#include "hosting/FormFile.h"
+#include "hosting/HostError.h"
+#include "hosting/RegularFile.h"
+#include "hosting/Services.h"
+#include "hosting/qt/FormWindow.h"
+#include "hosting/qt/QtServices.h"
+#include "hosting/qt/Render.h"
+
+namespace lustrin {
+
+namespace {
+
+// Where nobody can answer a message box (a form drawn to a PNG), its text goes to standard error
+// and the run counts as failed.
+class ConsoleServices : public qt::QtServices {
+public:
+    explicit ConsoleServices(const char* what) : m_what(what) {}
+    void message_box(std::string_view text, MsgBoxIcon icon, std::string_view title) override {
+        std::fprintf(stderr, "lustrin %s: %.*s\n", m_what, int(text.size()), text.data());
+        if (icon == MsgBoxIcon::Critical) m_failed = true;
+    }
+    bool failed() const { return m_failed; }
+
+private:
+    const char* m_what;
+    bool m_failed = false;
+};
+
+std::string read_limited(RegularFile file, const std::string& path) {
+    if (std::size_t(file.identity().size) > form_file::MaxBytes)
+        throw HostError(err::InvalidPropertyValue,
+                        path + " is larger than " + std::to_string(form_file::MaxBytes >> 20) +
+                            " MiB");
+    return file.read_all();
+}
+
+}  // namespace
+
+FormSource read_form_source(const std::string& path) {
+    FormSource source;
+    source.form_name = path;
+    source.form_text = read_limited(RegularFile::open(path, "the form file"), path);
+    std::filesystem::path code = path;
+    code.replace_extension(".lua");
+    if (code == std::filesystem::path(path)) return source;
+    if (auto file = RegularFile::open_if_present(code.string(), "the form's code")) {
+        source.code_name = code.string();
+        source.code_text = read_limited(std::move(*file), source.code_name);
+    }
+    return source;
+}
+
+int run_form(const FormSource& source, const std::string& png, const char* what) {
+    const FormFileDocument doc = form_file::parse(source.form_text, source.form_name);
+    Log log;
+    log.set_recording(false);
+    // The host wants the headless services for lustrin.screen, which form code may not call;
+    // what a form shows goes through the services installed here.
+    RecordingServices unused(log);
+    qt::QtServices on_screen;
+    ConsoleServices console(what);
+    Services& chosen = png.empty() ? static_cast<Services&>(on_screen) : console;
+    ScopedServices installed(chosen);
+    int status = 0;
+    {
+        ScriptHost host(log, unused);
+        host.enter_form_mode();
+        const std::shared_ptr<HostForm> form =
+            host.open_form(doc, source.code_text, source.code_name);
+        if (!png.empty()) {
+            // Start-up may have left work for the event loop (a first timer tick is not waited
+            // for: the PNG shows the form as its code left it).
+            QCoreApplication::processEvents();
+            qt::save_png(qt::render_form(*form), png);
+            std::printf("lustrin %s: wrote %s\n", what, png.c_str());
+            status = console.failed() ? 1 : 0;
+        } else if (!form->unloaded()) {
+            qt::FormWindow window(form);
+            window.show();
+            status = QApplication::exec();
+        }
+    }
+    return status;
+}
+
+}  // namespace lustrin

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+
+namespace lustrin {
+
+// A form file and the Lua code that goes with it, as texts; each name is used in errors.
+struct FormSource {
+    std::string form_text;
+    std::string form_name;
+    std::string code_text;  // empty: a form without code
+    std::string code_name;
+};
+
+// Reads the form file at `path` and, when a file of the same name ending in ".lua" lies beside
+// it, its code. Throws HostError when the form file cannot be read.
+FormSource read_form_source(const std::string& path);
+
+// Runs a form with its code: in a window until it closes (`png` empty), else written to `png`
+// once its start-up is over. Needs a QApplication. Errors of the form's code are shown in message
+// boxes while the form goes on; drawn to a PNG, they are written to standard error instead and
+// make the exit status 1. Returns the program's exit status; `what` names the command in what it
+// prints ("run", "gallery").
+int run_form(const FormSource& source, const std::string& png, const char* what);
+
+}  // namespace lustrin
