@@ -3,12 +3,15 @@
 #include <lua.hpp>
 
 #include <QEventLoop>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QTimer>
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <map>
 #include <new>
 #include <optional>
@@ -365,6 +368,44 @@ struct ScriptHost::Api {
         return 1;
     }
 
+    // lustrin.classes(): the classes of the registry, each as {progid=, library=} with the
+    // library's file name, sorted by ProgID.
+    static int classes(lua_State* L, ScriptHost&) {
+        std::vector<ClassRecord> records = Registry(Registry::default_path()).classes();
+        if (const std::string installed = Registry::installation_path(); !installed.empty())
+            for (ClassRecord& r : Registry(installed).classes())
+                if (std::none_of(records.begin(), records.end(),
+                                 [&](const ClassRecord& k) { return k.progid == r.progid; }))
+                    records.push_back(std::move(r));
+        std::sort(records.begin(), records.end(),
+                  [](const ClassRecord& a, const ClassRecord& b) { return a.progid < b.progid; });
+        lua_createtable(L, int(records.size()), 0);
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            lua_createtable(L, 0, 2);
+            lua_pushstring(L, records[i].progid.c_str());
+            lua_setfield(L, -2, "progid");
+            const std::string file = std::filesystem::path(records[i].library).filename().string();
+            lua_pushstring(L, file.c_str());
+            lua_setfield(L, -2, "library");
+            lua_rawseti(L, -2, lua_Integer(i + 1));
+        }
+        return 1;
+    }
+
+    // lustrin.choose_file(title[, filter]): the file that the user picks in a file chooser, or
+    // nil when the user cancels or nothing can be shown.
+    static int choose_file(lua_State* L, ScriptHost&) {
+        const std::string title = arg_string(L, 1, "choose_file");
+        const std::string filter =
+            lua_isnoneornil(L, 2) ? std::string() : arg_string(L, 2, "choose_file");
+        if (QGuiApplication::platformName() == "offscreen") return lua_pushnil(L), 1;
+        const QString file = QFileDialog::getOpenFileName(nullptr, QString::fromStdString(title),
+                                                          {}, QString::fromStdString(filter));
+        if (file.isEmpty()) return lua_pushnil(L), 1;
+        lua_pushstring(L, file.toStdString().c_str());
+        return 1;
+    }
+
     static int stop_timer(lua_State* L, ScriptHost& host) {
         host.stop_timer(int(arg_integer(L, 1, "stop_timer")));
         return 0;
@@ -589,6 +630,8 @@ struct ScriptHost::Api {
             {"on", &guarded<on>},
             {"timer", &guarded<timer>},
             {"stop_timer", &guarded<stop_timer>},
+            {"classes", &guarded<classes>},
+            {"choose_file", &guarded<choose_file>},
             {"log", &guarded<log>},
             {"save", &guarded<save>},
             {"load", &guarded<load>},
@@ -611,6 +654,8 @@ struct ScriptHost::Api {
             lua_rawset(L, -3);
         }
         lua_setfield(L, -2, "SystemColor");
+        lua_pushstring(L, LUSTRIN_VERSION);
+        lua_setfield(L, -2, "version");
         lua_pushvalue(L, -1);
         lua_setglobal(L, "lustrin");
         // require "lustrin" gives the same table.
