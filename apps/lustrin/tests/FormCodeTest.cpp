@@ -1,0 +1,172 @@
+// Form code as `lustrin run` runs it: the sandbox, handlers bound by name, and errors that are
+// shown while the form goes on.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "FormRunner.h"
+#include "Log.h"
+#include "RecordingServices.h"
+#include "ScriptHost.h"
+#include "hosting/FormFile.h"
+#include "hosting/HostForm.h"
+#include "hosting/Services.h"
+#include "hosting/tests/Screenshot.h"
+
+namespace lustrin {
+namespace {
+
+constexpr const char* Form = R"({
+  "form": { "name": "Prueba", "width": 6000, "height": 3000 },
+  "controls": [
+    { "progid": "Faldren.Progreso", "name": "barra", "left": 120, "top": 120,
+      "width": 3945, "height": 390 },
+    { "kind": "CommandButton", "name": "cmdMas", "left": 120, "top": 900, "width": 1200,
+      "height": 400, "settings": { "Caption": "+10" } },
+    { "kind": "CommandButton", "name": "cmdFalla", "left": 1500, "top": 900, "width": 1200,
+      "height": 400 },
+    { "kind": "Label", "name": "lblEstado", "left": 120, "top": 1500, "width": 5000,
+      "height": 300 } ] })";
+
+class FormCode : public ::testing::Test {
+protected:
+    void SetUp() override { test::ensure_qt_application(); }
+
+    std::shared_ptr<HostForm> open(const std::string& code) {
+        host.enter_form_mode();
+        return host.open_form(form_file::parse(Form, "prueba.json"), code, "prueba.lua");
+    }
+    // A click as the event loop delivers it: nothing of the script is running.
+    static void click(HostForm& form, const std::string& name) {
+        Element* button = form.control(name);
+        ASSERT_NE(button, nullptr) << name;
+        std::vector<Variant> none;
+        if (ElementEventSink* sink = button->event_sink()) sink->element_event(*button, "Click", none);
+    }
+    std::vector<std::string> message_boxes() {
+        std::vector<std::string> boxes;
+        for (const std::string& line : log.take())
+            if (line.rfind("msgbox", 0) == 0) boxes.push_back(line);
+        return boxes;
+    }
+    static std::string caption(HostForm& form, const std::string& name) {
+        return form.control(name)->get("Caption").to_string();
+    }
+
+    Log log;
+    RecordingServices services{log};
+    ScopedServices installed{services};
+    ScriptHost host{log, services};
+};
+
+TEST_F(FormCode, HandlersNamedAfterTheirControlAndEventRunWhenTheEventArrives) {
+    const auto form = open(R"lua(
+        function Form_Load() barra.Value = 20 end
+        function cmdMas_Click() barra.Value = barra.Value + 10 end
+        function barra_Cambio() lblEstado.Caption = "cambio " .. barra.Value end
+        function barra_ayuda() end -- named like a handler, but there is no such event
+    )lua");
+    EXPECT_EQ(form->control("barra")->get("Value").to_long(), 20);
+    click(*form, "cmdMas");
+    click(*form, "cmdMas");
+    EXPECT_EQ(form->control("barra")->get("Value").to_long(), 40);
+    EXPECT_TRUE(message_boxes().empty());
+}
+
+TEST_F(FormCode, AFailingHandlerIsShownWithItsNameAndLineAndTheFormGoesOn) {
+    const auto form = open(R"lua(
+        function cmdFalla_Click()
+          error("se rompió")
+        end
+        function cmdMas_Click() lblEstado.Caption = "sigue" end
+    )lua");
+    click(*form, "cmdFalla");
+    const std::vector<std::string> boxes = message_boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("Error in cmdFalla_Click: prueba.lua:3: se rompió"), std::string::npos)
+        << boxes[0];
+    click(*form, "cmdMas");
+    EXPECT_EQ(caption(*form, "lblEstado"), "sigue");
+}
+
+TEST_F(FormCode, CodeCannotReachFilesCommandsModulesOrBinaryChunks) {
+    struct Attempt {
+        const char* code;
+        const char* told;
+    };
+    const Attempt attempts[] = {
+        {"return io.open('/etc/hostname')", "may not use 'io'"},
+        {"return os.execute('true')", "may not use 'os'"},
+        {"return require('os')", "may not use 'require'"},
+        {"return package.loaded", "may not use 'package'"},
+        {"return debug.getinfo(1)", "may not use 'debug'"},
+        {"return dofile('/etc/hostname')", "may not use 'dofile'"},
+        {"return loadfile('/etc/hostname')", "may not use 'loadfile'"},
+        {"return load(string.dump(function() end), 'x', 'b')", "may not load binary chunks"},
+        {"return assert(load(string.dump(function() end)))", "attempt to load a binary chunk"},
+    };
+    std::string code = "results = {}\n";
+    for (const Attempt& a : attempts)
+        code += "results[#results + 1] = select(2, pcall(function() " + std::string(a.code) +
+                " end))\n";
+    code += "lblEstado.Caption = table.concat(results, '|')\n";
+    const auto form = open(code);
+    const std::string results = caption(*form, "lblEstado");
+    for (const Attempt& a : attempts)
+        EXPECT_NE(results.find(a.told), std::string::npos) << a.code << " gave: " << results;
+    // A text chunk still loads and runs.
+    const auto second = host.open_form(form_file::parse(Form, "b.json"),
+                                       "lustrin.child(form, 'lblEstado').Caption = load('return 6 * 7')()",
+                                       "b.lua");
+    EXPECT_EQ(caption(*second, "lblEstado"), "42");
+    EXPECT_TRUE(message_boxes().empty());
+}
+
+TEST_F(FormCode, AnErrorInTheCodeItselfIsShownAndWhatItDefinedStillRuns) {
+    const auto form = open(R"lua(
+        function cmdMas_Click() lblEstado.Caption = "vivo" end
+        local x = nil + 1
+    )lua");
+    const std::vector<std::string> boxes = message_boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("the form's code: prueba.lua:3:"), std::string::npos) << boxes[0];
+    click(*form, "cmdMas");
+    EXPECT_EQ(caption(*form, "lblEstado"), "vivo");
+}
+
+}  // namespace
+}  // namespace lustrin
+
+namespace lustrin {
+namespace {
+
+// Each example form, started with its code, looks as its committed picture does.
+TEST(Examples, EachFormLooksAsItsPicture) {
+    test::ensure_qt_application();
+    const std::filesystem::path folder = test::reference_folder("examples");
+    if (folder.empty()) GTEST_SKIP() << "LUSTRIN_SOURCE_DIR is not set";
+    for (const char* name : {"login"}) {
+        SCOPED_TRACE(name);
+        Log log;
+        RecordingServices services{log};
+        ScopedServices installed{services};
+        ScriptHost host{log, services};
+        host.enter_form_mode();
+        const FormSource source =
+            read_form_source((folder / name / (std::string(name) + ".json")).string());
+        const auto form = host.open_form(form_file::parse(source.form_text, source.form_name),
+                                         source.code_text, source.code_name);
+        for (const std::string& line : log.take())
+            EXPECT_NE(line.rfind("msgbox", 0), 0u) << line;
+        test::expect_matches_reference(qt::render_form(*form), folder / name, name);
+    }
+}
+
+}  // namespace
+}  // namespace lustrin

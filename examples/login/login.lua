@@ -1,0 +1,16 @@
+-- A login box in a skinned frame: the frame's close button and Cancelar both close it.
+
+function Form_Load()
+  marco.Titulo = "Entrar en Lustrin"
+  marco.BotonCerrar = true
+end
+
+function cmdEntrar_Click()
+  if txtUsuario.Text == "" or txtClave.Text == "" then
+    marco.Titulo = "Falta el usuario o la clave"
+  else
+    marco.Titulo = "Hola, " .. txtUsuario.Text
+  end
+end
+
+function cmdCancelar_Click() form:Unload() end
