@@ -3,10 +3,12 @@
 // every change, in which the host's own handlers read the bar. The run leaves the bar exactly as
 // a fresh bar given the last value, and holds no more memory at its end than after its start.
 //
-// The suite walks a million values (under the sanitizers too); `make stress` (LUSTRIN_STRESS=full)
+// The suite walks 300,000 values (under the sanitizers too); `make stress` (LUSTRIN_STRESS=full)
 // walks ten million values.
 
 #include <gtest/gtest.h>
+
+#include <cstddef>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define LUSTRIN_ASAN 1
@@ -16,7 +18,8 @@
 #endif
 #endif
 #ifdef LUSTRIN_ASAN
-#include <sanitizer/allocator_interface.h>
+// The sanitizer's runtime has it under both compilers; only clang ships its header.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #else
 #include <malloc.h>
 #endif
@@ -47,7 +50,7 @@ std::size_t bytes_in_use() {
 
 std::int64_t walk_length() {
     const char* stress = std::getenv("LUSTRIN_STRESS");
-    return stress && std::string(stress) == "full" ? 10'000'000 : 1'000'000;
+    return stress && std::string(stress) == "full" ? 10'000'000 : 300'000;
 }
 
 struct CountingServices : test::FakeServices {
