@@ -442,12 +442,12 @@ void formulario::set_alto2(std::int32_t v) {
 void formulario::toggle_click() {
     Parts& p = m_parts;
     if (m_alto2 == 0) return;
-    ObjectRef form = parent();
     const bool growing = m_alto2 > m_alto1;
     if (double(height_twips()) == double(m_alto1)) {
         Variant altura2[] = {Variant(True)};
         raise_event(kEvTamano, altura2);
         set_size_twips(width_twips(), float(m_alto2));
+        ObjectRef form = parent();
         form->let("Height", m_alto2);
         if (growing)
             set_toggle(p.pequeno, "Oculta Opciones");
@@ -461,7 +461,7 @@ void formulario::toggle_click() {
         Variant altura2[] = {Variant(False)};
         raise_event(kEvTamano, altura2);
         set_size_twips(width_twips(), float(m_alto1));
-        form->let("Height", m_alto1);
+        parent()->let("Height", m_alto1);
         if (growing)
             set_toggle(p.grande, "Muestra más Opciones");
         else
