@@ -3,6 +3,8 @@ BUILD ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
+# `make bench` builds in Release in a tree of its own, so that `build/` keeps its build type.
+BENCH_BUILD ?= build-bench
 
 .PHONY: run test bench stress fuzz deps configure build clean
 
@@ -24,8 +26,12 @@ run: configure
 test: build
 	@bash scripts/with-env $(BUILD) ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
-bench: build
-	@bash scripts/with-env $(BUILD) bash scripts/bench $(BUILD)
+# Runs every benchmark once and prints the table of Lustrin beside Qt with the goals of
+# bench/goals.json; the table is also written to $(BENCH_BUILD)/bench-results.json.
+bench: deps
+	@cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(BENCH_BUILD) -j $(JOBS) --target lustrin_bench lustrin-bench-table lustrin-gallery
+	@bash scripts/with-env $(BENCH_BUILD) bash scripts/bench $(BENCH_BUILD)
 
 # The stress tests at full size (the suite runs them scaled down): ten million progress bar values.
 stress: build

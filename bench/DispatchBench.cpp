@@ -5,7 +5,7 @@
 
 namespace {
 
-void BM_LetByDispId(benchmark::State& state) {
+void Lustrin_LetByDispId(benchmark::State& state) {
     lustrin::PictureClip strip;
     lustrin::Variant arg(std::int16_t(0));
     std::int16_t x = 0;
@@ -15,9 +15,9 @@ void BM_LetByDispId(benchmark::State& state) {
         benchmark::DoNotOptimize(strip.clip_x());
     }
 }
-BENCHMARK(BM_LetByDispId);
+BENCHMARK(Lustrin_LetByDispId);
 
-void BM_LetByName(benchmark::State& state) {
+void Lustrin_LetByName(benchmark::State& state) {
     lustrin::PictureClip strip;
     lustrin::Variant arg(std::int16_t(0));
     std::int16_t x = 0;
@@ -27,6 +27,6 @@ void BM_LetByName(benchmark::State& state) {
         benchmark::DoNotOptimize(strip.clip_x());
     }
 }
-BENCHMARK(BM_LetByName);
+BENCHMARK(Lustrin_LetByName);
 
 }  // namespace

@@ -18,7 +18,7 @@ using namespace lustrin;
 
 // Each iteration gives the placed frame the other of two sizes, through its extender as a host
 // does: the extender moves, the control takes the size, and its Resize runs the pass.
-void BM_Lustrin_FrameLayoutPass(benchmark::State& state) {
+void Lustrin_FrameLayoutPass(benchmark::State& state) {
     qt::QtServices services;
     ScopedServices installed(services);
     auto form = std::make_shared<HostForm>("Bench");
@@ -31,7 +31,7 @@ void BM_Lustrin_FrameLayoutPass(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(frame.width());
 }
-BENCHMARK(BM_Lustrin_FrameLayoutPass);
+BENCHMARK(Lustrin_FrameLayoutPass);
 
 // The same twelve placements done by a QWidget's resizeEvent, on a shown window (a hidden one
 // would put its resize off until it is shown).
@@ -62,7 +62,7 @@ private:
     std::array<QLabel*, 12> m_pieces{};
 };
 
-void BM_Qt_FrameLayoutPass(benchmark::State& state) {
+void Qt_FrameLayoutPass(benchmark::State& state) {
     QtFrame frame;
     frame.setWindowFlag(Qt::FramelessWindowHint);
     frame.show();
@@ -73,6 +73,6 @@ void BM_Qt_FrameLayoutPass(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(frame.width());
 }
-BENCHMARK(BM_Qt_FrameLayoutPass);
+BENCHMARK(Qt_FrameLayoutPass);
 
 }  // namespace

@@ -39,7 +39,7 @@ using bench::PaintCounter;
 using bench::show_and_settle;
 
 // A host that resolved the DISPID once, as one bound to the type library does.
-void BM_RepeatedValue(benchmark::State& state) {
+void Lustrin_ProgressRepeatedValue(benchmark::State& state) {
     qt::QtServices services;
     ScopedServices installed(services);
     PlacedBar placed;
@@ -50,10 +50,10 @@ void BM_RepeatedValue(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(BM_RepeatedValue);
+BENCHMARK(Lustrin_ProgressRepeatedValue);
 
 // A script host, which finds the member by its name at every call.
-void BM_RepeatedValueByName(benchmark::State& state) {
+void Lustrin_ProgressRepeatedValueByName(benchmark::State& state) {
     qt::QtServices services;
     ScopedServices installed(services);
     PlacedBar placed;
@@ -63,9 +63,21 @@ void BM_RepeatedValueByName(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(BM_RepeatedValueByName);
+BENCHMARK(Lustrin_ProgressRepeatedValueByName);
 
-void BM_ValueChangeWithYieldAndRepaint(benchmark::State& state) {
+// QProgressBar::setValue returns early for its current value too.
+void Qt_ProgressRepeatedValue(benchmark::State& state) {
+    QProgressBar bar;
+    bar.setRange(0, 100);
+    bar.setValue(50);
+    for (auto _ : state) {
+        bar.setValue(50);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(Qt_ProgressRepeatedValue);
+
+void Lustrin_ProgressValueChange(benchmark::State& state) {
     qt::QtServices services;
     ScopedServices installed(services);
     PlacedBar placed;
@@ -81,11 +93,12 @@ void BM_ValueChangeWithYieldAndRepaint(benchmark::State& state) {
     state.counters["paints_per_change"] =
         benchmark::Counter(double(counter.paints) / double(state.iterations()));
 }
-BENCHMARK(BM_ValueChangeWithYieldAndRepaint)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Lustrin_ProgressValueChange)->Unit(benchmark::kMicrosecond);
 
-void BM_QProgressBarValueChange(benchmark::State& state) {
+void Qt_ProgressValueChange(benchmark::State& state) {
     QProgressBar bar;
     bar.setRange(0, 100);
+    bar.setTextVisible(true);
     bar.resize(263, 26);
     PaintCounter counter;
     bar.installEventFilter(&counter);
@@ -100,6 +113,11 @@ void BM_QProgressBarValueChange(benchmark::State& state) {
     state.counters["paints_per_change"] =
         benchmark::Counter(double(counter.paints) / double(state.iterations()));
 }
-BENCHMARK(BM_QProgressBarValueChange)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Qt_ProgressValueChange)->Unit(benchmark::kMicrosecond);
+// The same peer under the name of the progress bar widget's figure (WidgetsBench.cpp), so that the
+// table pairs it too.
+benchmark::internal::Benchmark* const widget_peer =
+    benchmark::RegisterBenchmark("Qt_WidgetProgressValueChange", Qt_ProgressValueChange)
+        ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -49,7 +49,7 @@ std::shared_ptr<HostForm> make_form() {
     return form;
 }
 
-void BM_FullRepaint800x600(benchmark::State& state) {
+void Lustrin_Repaint200Elements800x600(benchmark::State& state) {
     qt::QtServices services;
     ScopedServices scope(services);
     auto form = make_form();
@@ -64,9 +64,9 @@ void BM_FullRepaint800x600(benchmark::State& state) {
     }
     state.counters["elements"] = double(form->client().descendants().size());
 }
-BENCHMARK(BM_FullRepaint800x600)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Lustrin_Repaint200Elements800x600)->Unit(benchmark::kMicrosecond);
 
-void BM_Memcpy800x600(benchmark::State& state) {
+void Limit_Memcpy800x600(benchmark::State& state) {
     std::vector<std::uint32_t> from(800 * 600, 0xff102030u), to(800 * 600);
     for (auto _ : state) {
         std::memcpy(to.data(), from.data(), from.size() * sizeof(std::uint32_t));
@@ -74,6 +74,6 @@ void BM_Memcpy800x600(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(BM_Memcpy800x600)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Limit_Memcpy800x600)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

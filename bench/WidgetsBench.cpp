@@ -1,5 +1,5 @@
 // The progress bar widget's setValue with its repaint. Its peer in the same run is
-// BM_QProgressBarValueChange (ProgresoBench.cpp): QProgressBar::setValue on a shown bar of the
+// Qt_WidgetProgressValueChange (ProgresoBench.cpp): QProgressBar::setValue on a shown bar of the
 // same size, with the event processing that paints it. Both paint once per change.
 #include <benchmark/benchmark.h>
 
@@ -9,7 +9,7 @@
 
 namespace {
 
-void BM_LustrinProgressBarSetValue(benchmark::State& state) {
+void Lustrin_WidgetProgressValueChange(benchmark::State& state) {
     Lustrin::ProgressBar bar;
     bar.resize(263, 26);
     lustrin::bench::show_and_settle(bar);
@@ -23,6 +23,6 @@ void BM_LustrinProgressBarSetValue(benchmark::State& state) {
     state.counters["paints_per_change"] =
         benchmark::Counter(double(counter.paints) / double(state.iterations()));
 }
-BENCHMARK(BM_LustrinProgressBarSetValue)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Lustrin_WidgetProgressValueChange)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1,0 +1,306 @@
+// Makes the table of `make bench` from Google Benchmark's JSON output and the goals file.
+//
+//   lustrin-bench-table RESULTS.json GOALS.json [OUT.json]
+//
+// A benchmark named Lustrin_<Figure>[/args] is paired with Qt_<Figure>[/args] by name; the row's
+// ratio is Lustrin's time over Qt's (per iteration, CPU time: the machines are shared, and the
+// time a loaded machine keeps a thread waiting is nobody's cost). Limit_<Figure> rows show a bound
+// no implementation can beat (a memcpy of the same pixels) and are named by goals. Counters a
+// benchmark reports (bytes per instance, paints per change, ...) are shown beside its time.
+//
+// A goal applies to "<Figure>/<args>" or, failing that, to "<Figure>" with any arguments:
+//   {"ratio": 0.1}                      Lustrin at most 0.1 x Qt
+//   {"ns": 5}                           Lustrin at most 5 ns per iteration
+//   {"limit": "Memcpy800x600", "limit_ratio": 3}   Lustrin within 3 x Limit_Memcpy800x600
+//   {"counter": "bytes_per_bar", "ratio": 1}       a counter of Lustrin's over the same of Qt's
+//   {"counter": "painted_px", "max_counter": "bar_px"}   a counter of Lustrin's at most another
+// Several keys in one goal must all hold. The table is printed, written as JSON to OUT.json, and
+// the missed goals are listed after it; the exit status is 0 unless an input cannot be read.
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using nlohmann::json;
+
+struct Run {
+    double ns = 0;                           // CPU time per iteration
+    std::map<std::string, double> counters;  // what the benchmark reported beside its time
+};
+
+struct Row {
+    std::string figure;
+    std::optional<Run> lustrin, qt, limit_run;
+    std::string limit;
+    std::optional<double> ratio;
+    json goal;
+    std::vector<std::string> missed;  // one text per goal that does not hold
+    bool has_goal = false;
+};
+
+json read_json(const std::string& path) {
+    std::ifstream in(path);
+    if (!in) throw std::runtime_error("cannot open " + path);
+    return json::parse(in);
+}
+
+double to_ns(double value, const std::string& unit) {
+    if (unit == "us") return value * 1e3;
+    if (unit == "ms") return value * 1e6;
+    if (unit == "s") return value * 1e9;
+    return value;
+}
+
+// The fields every run has; anything else numeric is a counter.
+bool is_standard_field(const std::string& key) {
+    static const char* const fields[] = {
+        "name", "family_index", "per_family_instance_index", "run_name", "run_type",
+        "repetitions", "repetition_index", "threads", "iterations", "real_time", "cpu_time",
+        "time_unit", "aggregate_name", "aggregate_unit", "label", "error_occurred",
+        "error_message"};
+    for (const char* field : fields)
+        if (key == field) return true;
+    return false;
+}
+
+std::string format_time(double ns) {
+    char text[32];
+    if (ns < 1e3) std::snprintf(text, sizeof text, "%.3g ns", ns);
+    else if (ns < 1e6) std::snprintf(text, sizeof text, "%.3g us", ns / 1e3);
+    else if (ns < 1e9) std::snprintf(text, sizeof text, "%.3g ms", ns / 1e6);
+    else std::snprintf(text, sizeof text, "%.3g s", ns / 1e9);
+    return text;
+}
+
+std::string format_number(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.4g", value);
+    return text;
+}
+
+std::string describe_goal(const json& goal) {
+    std::vector<std::string> parts;
+    if (goal.contains("ratio")) {
+        std::string of = goal.contains("counter")
+                             ? goal["counter"].get<std::string>() + " <= "
+                             : "<= ";
+        parts.push_back(of + format_number(goal["ratio"].get<double>()) + "x Qt");
+    }
+    if (goal.contains("max_counter"))
+        parts.push_back(goal.value("counter", "") + " <= " +
+                        goal["max_counter"].get<std::string>());
+    if (goal.contains("ns")) parts.push_back("<= " + format_time(goal["ns"].get<double>()));
+    if (goal.contains("limit"))
+        parts.push_back("<= " + format_number(goal.value("limit_ratio", 1.0)) + "x " +
+                        goal["limit"].get<std::string>());
+    std::string text;
+    for (const auto& part : parts) text += (text.empty() ? "" : ", ") + part;
+    return text;
+}
+
+// The figure's own goal, "<Figure>/<args>" before "<Figure>".
+const json* goal_of(const json& goals, const std::string& figure) {
+    if (goals.contains(figure)) return &goals[figure];
+    const auto slash = figure.find('/');
+    if (slash != std::string::npos && goals.contains(figure.substr(0, slash)))
+        return &goals[figure.substr(0, slash)];
+    return nullptr;
+}
+
+void judge(Row& row, const std::map<std::string, Run>& limits) {
+    const json& goal = row.goal;
+    auto miss = [&](const std::string& why) { row.missed.push_back(row.figure + ": " + why); };
+    if (!row.lustrin) {
+        miss("no Lustrin_" + row.figure + " in the results");
+        return;
+    }
+    if (goal.contains("ratio")) {
+        const double bound = goal["ratio"].get<double>();
+        if (goal.contains("counter")) {
+            const std::string counter = goal["counter"];
+            const bool both = row.qt && row.lustrin->counters.count(counter) &&
+                              row.qt->counters.count(counter);
+            if (!both)
+                miss("no counter " + counter + " on both sides");
+            else {
+                const double r = row.lustrin->counters.at(counter) / row.qt->counters.at(counter);
+                if (!(r <= bound))
+                    miss(counter + " is " + format_number(r) + "x Qt's, goal " +
+                         format_number(bound) + "x");
+            }
+        } else if (!row.ratio) {
+            miss("no Qt_" + row.figure + " to compare with");
+        } else if (!(*row.ratio <= bound)) {
+            miss(format_number(*row.ratio) + "x Qt, goal " + format_number(bound) + "x");
+        }
+    }
+    if (goal.contains("max_counter")) {
+        const std::string counter = goal.value("counter", ""), bound = goal["max_counter"];
+        const auto& counters = row.lustrin->counters;
+        if (!counters.count(counter) || !counters.count(bound))
+            miss("no counters " + counter + " and " + bound);
+        else if (!(counters.at(counter) <= counters.at(bound)))
+            miss(counter + " is " + format_number(counters.at(counter)) + ", goal at most " +
+                 bound + " " + format_number(counters.at(bound)));
+    }
+    if (goal.contains("ns")) {
+        const double bound = goal["ns"].get<double>();
+        if (!(row.lustrin->ns <= bound))
+            miss(format_time(row.lustrin->ns) + ", goal " + format_time(bound));
+    }
+    if (goal.contains("limit")) {
+        const double bound = goal.value("limit_ratio", 1.0);
+        const auto found = limits.find(row.limit);
+        if (found == limits.end())
+            miss("no Limit_" + row.limit + " in the results");
+        else {
+            row.limit_run = found->second;
+            const double r = row.lustrin->ns / found->second.ns;
+            if (!(r <= bound))
+                miss(format_number(r) + "x Limit_" + row.limit + ", goal " +
+                     format_number(bound) + "x");
+        }
+    }
+}
+
+std::string counters_text(const char* side, const std::optional<Run>& run) {
+    std::string text;
+    if (!run) return text;
+    for (const auto& [name, value] : run->counters)
+        text += std::string(text.empty() ? side : "") + " " + name + "=" + format_number(value);
+    return text;
+}
+
+json run_json(const std::optional<Run>& run) {
+    if (!run) return nullptr;
+    return {{"ns", run->ns}, {"counters", run->counters}};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3 || argc > 4) {
+        std::cerr << "usage: lustrin-bench-table RESULTS.json GOALS.json [OUT.json]\n";
+        return 2;
+    }
+    json results, goals;
+    try {
+        results = read_json(argv[1]);
+        goals = read_json(argv[2]);
+    } catch (const std::exception& error) {
+        std::cerr << "lustrin-bench-table: " << error.what() << "\n";
+        return 2;
+    }
+
+    // Runs by side and figure, in the order the benchmarks ran.
+    std::map<std::string, Run> lustrin, qt, limits;
+    std::vector<std::string> order;
+    for (const auto& entry : results.value("benchmarks", json::array())) {
+        if (entry.value("run_type", "iteration") != "iteration") continue;
+        if (entry.value("error_occurred", false)) continue;
+        const std::string name = entry.value("name", "");
+        const auto underscore = name.find('_');
+        if (underscore == std::string::npos) continue;
+        const std::string side = name.substr(0, underscore), figure = name.substr(underscore + 1);
+        Run run;
+        run.ns = to_ns(entry.value("cpu_time", 0.0), entry.value("time_unit", "ns"));
+        for (const auto& [key, value] : entry.items())
+            if (!is_standard_field(key) && value.is_number()) run.counters[key] = value;
+        std::map<std::string, Run>* into = side == "Lustrin" ? &lustrin
+                                           : side == "Qt"    ? &qt
+                                           : side == "Limit" ? &limits
+                                                             : nullptr;
+        if (!into) continue;
+        if (side != "Limit" && !lustrin.count(figure) && !qt.count(figure)) order.push_back(figure);
+        (*into)[figure] = run;
+    }
+
+    std::vector<Row> rows;
+    for (const auto& figure : order) {
+        Row row;
+        row.figure = figure;
+        if (lustrin.count(figure)) row.lustrin = lustrin[figure];
+        if (qt.count(figure)) row.qt = qt[figure];
+        if (row.lustrin && row.qt && row.qt->ns > 0) row.ratio = row.lustrin->ns / row.qt->ns;
+        if (const json* goal = goal_of(goals, figure)) {
+            row.goal = *goal;
+            row.has_goal = true;
+            row.limit = goal->value("limit", "");
+            judge(row, limits);
+        }
+        rows.push_back(std::move(row));
+    }
+    // Goals naming a figure that did not run at all are missed too.
+    std::vector<std::string> absent;
+    for (const auto& [figure, goal] : goals.items()) {
+        bool seen = false;
+        for (const auto& row : rows)
+            if (row.figure == figure || row.figure.rfind(figure + "/", 0) == 0) seen = true;
+        if (!seen) absent.push_back(figure + ": not in the results");
+    }
+
+    // The table.
+    std::printf("%-34s %10s %10s %8s  %-34s %s\n", "figure", "Lustrin", "Qt", "ratio", "goal",
+                "");
+    for (const auto& row : rows) {
+        const std::string verdict = !row.has_goal ? "" : row.missed.empty() ? "met" : "MISSED";
+        std::printf("%-34s %10s %10s %8s  %-34s %s\n", row.figure.c_str(),
+                    row.lustrin ? format_time(row.lustrin->ns).c_str() : "-",
+                    row.qt ? format_time(row.qt->ns).c_str() : "-",
+                    row.ratio ? format_number(*row.ratio).c_str() : "-",
+                    row.has_goal ? describe_goal(row.goal).c_str() : "", verdict.c_str());
+        const std::string counters =
+            counters_text("Lustrin:", row.lustrin) + counters_text("  Qt:", row.qt);
+        if (!counters.empty()) std::printf("%-34s %s\n", "", counters.c_str());
+    }
+    for (const auto& [figure, run] : limits)
+        std::printf("%-34s %10s %10s\n", ("Limit_" + figure).c_str(), format_time(run.ns).c_str(),
+                    "");
+
+    std::vector<std::string> missed;
+    for (const auto& row : rows) missed.insert(missed.end(), row.missed.begin(), row.missed.end());
+    missed.insert(missed.end(), absent.begin(), absent.end());
+    if (missed.empty())
+        std::printf("\nEvery goal was met.\n");
+    else {
+        std::printf("\nGoals missed (%zu):\n", missed.size());
+        for (const auto& text : missed) std::printf("  %s\n", text.c_str());
+    }
+
+    if (argc == 4) {
+        json table = json::array();
+        for (const auto& row : rows) {
+            json entry = {{"figure", row.figure},
+                          {"lustrin", run_json(row.lustrin)},
+                          {"qt", run_json(row.qt)},
+                          {"ratio", row.ratio ? json(*row.ratio) : json(nullptr)},
+                          {"goal", row.has_goal ? row.goal : json(nullptr)},
+                          {"met", row.has_goal ? json(row.missed.empty()) : json(nullptr)}};
+            if (row.limit_run) entry["limit"] = {{"name", "Limit_" + row.limit},
+                                                 {"ns", row.limit_run->ns}};
+            table.push_back(std::move(entry));
+        }
+        json limit_rows = json::object();
+        for (const auto& [figure, run] : limits) limit_rows["Limit_" + figure] = run.ns;
+        const json out = {{"date", results.value("context", json::object()).value("date", "")},
+                          {"rows", table},
+                          {"limits", limit_rows},
+                          {"missed", missed}};
+        std::ofstream file(argv[3]);
+        file << out.dump(2) << "\n";
+        if (!file) {
+            std::cerr << "lustrin-bench-table: cannot write " << argv[3] << "\n";
+            return 2;
+        }
+    }
+    return 0;
+}
