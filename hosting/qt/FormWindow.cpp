@@ -155,7 +155,10 @@ void FormWindow::sync_geometry() {
     const DeviceScale scale = DeviceScale::current();
     const QSize size(scale.px_x(m_form->width(), ScaleMode::Twips),
                      scale.px_y(m_form->height(), ScaleMode::Twips));
-    if (size != this->size()) setFixedSize(size);
+    // A new top-level widget is 640 x 480 before anything sizes it, and one that was never sized
+    // explicitly fits itself to its children when shown: the size is fixed even when it already
+    // matches, so that a form of exactly that size keeps it.
+    if (size != this->size() || minimumSize() != size || maximumSize() != size) setFixedSize(size);
     const QPoint place(scale.px_x(m_form->left(), ScaleMode::Twips),
                        scale.px_y(m_form->top(), ScaleMode::Twips));
     if (!m_embedded && place != pos()) move(place);
