@@ -276,6 +276,14 @@ void Element::set_border_color(std::int32_t c) {
     m_border_color = c;
     changed();
 }
+void Element::set_border_width(std::int16_t w) {
+    if (w < 1 || w > 8192)
+        throw HostError(err::InvalidPropertyValue,
+                        "Invalid property value: BorderWidth is 1 to 8192 pixels");
+    if (border_width() == w) return;
+    rare().border_width = w;
+    changed();
+}
 void Element::set_border_style(std::int16_t s) {
     if (m_border_style == s) return;
     m_border_style = s;
@@ -682,7 +690,10 @@ enum : DispId {
     kMax,
     kSmallChange,
     kLargeChange,
+    kBorderWidth = 160,
 };
+
+constexpr std::string_view kEnabled_name = "Enabled";
 
 bool is_extender_member(DispId id) {
     return id >= kName && id <= kExtenderLast;
@@ -759,6 +770,9 @@ Dispatch<Element> make_element_table() {
         .property_fn<std::int16_t>(
             "BorderStyle", kBorderStyle, [](E& e) { return e.border_style(); },
             [](E& e, std::int16_t v) { e.set_border_style(v); })
+        .property_fn<std::int16_t>(
+            "BorderWidth", kBorderWidth, [](E& e) { return e.border_width(); },
+            [](E& e, std::int16_t v) { e.set_border_width(v); })
         .property_fn<std::int16_t>(
             "ScaleMode", kScaleMode,
             [](E& e) { return std::int16_t(e.scale_mode() == ScaleMode::Pixels ? 3 : 1); },
@@ -899,9 +913,11 @@ Variant Element::invoke(DispId id, Call call, std::span<Variant> args) {
 Variant Element::invoke_named(std::string_view name, Call call, std::span<Variant> args) {
     const MemberInfo* m = type_info().find(name);
     // A constituent control answers its extender's members itself and hands every other name
-    // to the object inside.
+    // to the object inside. Enabled is the one extender member that a control may take over by
+    // declaring its own: then the extender's Enabled is the control's.
     if (m_kind == ElementKind::Control && m_hosted && m_hosted->object &&
-        (!m || !is_extender_member(m->dispid)))
+        (!m || !is_extender_member(m->dispid) ||
+         (m->dispid == kEnabled && m_hosted->object->type_info().find(kEnabled_name))))
         return m_hosted->object->invoke(name, call, args);
     if (!m) return Object::invoke_named(name, call, args);
     return invoke(m->dispid, call, args);

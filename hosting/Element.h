@@ -150,6 +150,9 @@ public:
     void set_border_color(std::int32_t c);
     std::int16_t border_style() const { return m_border_style; }
     void set_border_style(std::int16_t s);
+    // Shapes: the outline's thickness in pixels, drawn inside the shape's box (1 to 8192).
+    std::int16_t border_width() const { return m_rare ? m_rare->border_width : 1; }
+    void set_border_width(std::int16_t w);
 
     // Images take their picture's size unless they stretch it; boxes and surfaces show it from
     // their top-left corner.
@@ -309,6 +312,7 @@ private:
         std::string tag;
         std::int32_t value = 0;
         std::unique_ptr<Input> input;
+        std::int16_t border_width = 1;
     };
     const Input* input() const { return m_rare ? m_rare->input.get() : nullptr; }
     Input& input_data();

@@ -65,8 +65,7 @@ Element& ElementArray::load(int index) {
             host_constituent(e, create_object(model.progid()), model.progid());
         } catch (...) {
             // An element whose control cannot be made or started is not left loaded.
-            if (auto* uc = dynamic_cast<UserControl*>(e.object().get()))
-                uc->surface().set_host(nullptr);
+            if (auto* uc = dynamic_cast<UserControl*>(e.object().get())) uc->detach();
             container->remove_child(e);
             throw;
         }
@@ -79,7 +78,7 @@ void ElementArray::unload(int index) {
     if (!e.loaded_at_run_time())
         throw HostError(362,
                         "Can't unload controls created at design time: '" + e.display_name() + "'");
-    if (auto* uc = dynamic_cast<UserControl*>(e.object().get())) uc->surface().set_host(nullptr);
+    if (auto* uc = dynamic_cast<UserControl*>(e.object().get())) uc->detach();
     e.parent()->remove_child(e);
 }
 

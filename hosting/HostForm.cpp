@@ -1,6 +1,7 @@
 #include "HostForm.h"
 
 #include <cmath>
+#include <exception>
 #include <map>
 
 #include "Dispatch.h"
@@ -198,11 +199,20 @@ Element& HostForm::add_control(ObjectRef object, std::string progid, const std::
     m_controls.push_back(&e);
     m_by_name.emplace(key, &e);
     if (uc) {
+        // A failure to read the bag leaves the control on the form in the state it reached:
+        // it is still sized and shown, and the error reaches the caller after that.
+        std::exception_ptr read_failure;
         try {
             // Initialize runs at the control's designed size; then the host gives it the
             // placed size, whose first Resize goes out whatever the size; then Show.
             uc->on_initialize();
-            if (bag) uc->on_read_properties(*bag);
+            if (bag) {
+                try {
+                    uc->on_read_properties(*bag);
+                } catch (const HostError&) {
+                    read_failure = std::current_exception();
+                }
+            }
             uc->adopt_size(e);
             uc->on_resize();
             uc->on_show();
@@ -216,6 +226,7 @@ Element& HostForm::add_control(ObjectRef object, std::string progid, const std::
             m_client->remove_child(e);
             throw;
         }
+        if (read_failure) std::rethrow_exception(read_failure);
     }
     return e;
 }

@@ -85,7 +85,10 @@ public:
     static constexpr std::size_t max_controls = 10000;
 
     // Places a user control of a registered class (or any object, such as a picture strip):
-    // sends Initialize, ReadProperties when `bag` is given, Resize, then Show.
+    // sends Initialize, ReadProperties when `bag` is given, Resize, then Show. A control that
+    // fails any of them is taken off the form again, except when ReadProperties fails with a
+    // runtime error: the control stays, placed and shown as far as it got, and the error is
+    // thrown after Show.
     Element& add_control(std::string_view progid, const std::string& name, const Placement& at,
                          PropertyBag* bag = nullptr);
     Element& add_control(ObjectRef object, std::string progid, const std::string& name,

@@ -185,6 +185,9 @@ public:
         if (has("border_style"))
             n.add(&Element::set_border_style,
                   whole_of<std::int16_t>(j["border_style"], "border_style"));
+        if (has("border_width"))
+            n.add(&Element::set_border_width,
+                  std::int16_t(whole(j["border_width"], "border_width", 1, 8192)));
         if (has("stretch")) n.add(&Element::set_stretch, boolean(j["stretch"], "stretch"));
         if (has("caption")) n.add(&Element::set_caption, text(j["caption"], "caption"));
         if (has("alignment"))

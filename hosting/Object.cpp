@@ -1,5 +1,6 @@
 #include "Object.h"
 
+#include <algorithm>
 #include <cassert>
 
 namespace lustrin {
@@ -32,10 +33,19 @@ void Object::raise_event(DispId id, std::span<Variant> args) {
     const EventInfo* info = type_info().find_event(id);
     assert(info && "raising an event that the type information does not list");
     if (!info) return;
-    // A handler may connect or disconnect others; walk a copy so that none is skipped twice.
+    // A handler may connect or disconnect others, itself included: walk a copy, so that none is
+    // skipped twice, and pass over a handler that an earlier one disconnected. A handler may also
+    // release the raiser's last owner; the raiser lives to the end of the event.
     if (!m_sinks || m_sinks->handlers.empty()) return;
+    const auto keep = weak_from_this().lock();
     const auto sinks = m_sinks->handlers;
-    for (const auto& s : sinks) s.handler(*this, *info, args);
+    for (const auto& s : sinks) {
+        const auto& now = m_sinks->handlers;
+        if (std::none_of(now.begin(), now.end(),
+                         [&](const Sink& n) { return n.cookie == s.cookie; }))
+            continue;
+        s.handler(*this, *info, args);
+    }
 }
 
 }  // namespace lustrin

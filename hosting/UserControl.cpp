@@ -4,6 +4,7 @@
 
 #include "HostError.h"
 #include "Layout.h"
+#include "Registry.h"
 #include "Resources.h"
 #include "Services.h"
 #include "Text.h"
@@ -152,10 +153,49 @@ Object& UserControl::child_object(std::string_view display_name) {
     return *e.object();
 }
 
+namespace {
+
+// The site of a control inside another control's surface. It holds its extender weakly: an
+// element unloaded from its array may go while a script still holds the control.
+class ConstituentSite : public ControlSite {
+public:
+    explicit ConstituentSite(Element& extender) : m_extender(extender.weak_from_this()) {}
+    // The holder's form: the extender's tree is the surface of the control that holds it.
+    ObjectRef parent_form() override {
+        const auto extender = m_extender.lock();
+        Element* holder = extender ? static_cast<Element*>(extender.get())->root().host() : nullptr;
+        auto* uc = holder ? dynamic_cast<UserControl*>(holder->object().get()) : nullptr;
+        return uc && uc->site() ? uc->site()->parent_form() : nullptr;
+    }
+    // Nothing of a constituent control goes into a property bag of the host.
+    void property_changed(std::string_view) override {}
+    ObjectRef create_object(std::string_view progid) override {
+        return lustrin::create_object(progid);
+    }
+    Element* extender() override { return static_cast<Element*>(m_extender.lock().get()); }
+
+private:
+    std::weak_ptr<Object> m_extender;
+};
+
+}  // namespace
+
+void UserControl::attach_owned(std::unique_ptr<ControlSite> site) {
+    m_site = site.get();
+    m_owned_site = std::move(site);
+}
+
+void UserControl::detach() {
+    m_site = nullptr;
+    m_owned_site.reset();
+    m_surface->set_host(nullptr);
+}
+
 void host_constituent(Element& extender, ObjectRef object, std::string progid) {
     auto* uc = dynamic_cast<UserControl*>(object.get());
     extender.set_object(std::move(object), std::move(progid));
     if (!uc) return;
+    uc->attach_owned(std::make_unique<ConstituentSite>(extender));
     uc->surface().set_host(&extender);
     uc->on_initialize();
     uc->adopt_size(extender);

@@ -56,6 +56,10 @@ public:
     const Element& surface() const { return *m_surface; }
     ControlSite* site() const { return m_site; }
     void attach(ControlSite* site) { m_site = site; }
+    // A site that the control keeps for itself (a constituent control's, see host_constituent).
+    void attach_owned(std::unique_ptr<ControlSite> site);
+    // Takes the control off whatever held it: no site, no extender.
+    void detach();
 
     // The control's own size, in twips whatever its scale.
     float width_twips() const { return m_width_twips; }
@@ -126,13 +130,16 @@ private:
     std::shared_ptr<Element> m_surface;
     SurfaceEvents m_events{*this};
     ControlSite* m_site = nullptr;
+    std::unique_ptr<ControlSite> m_owned_site;
     float m_width_twips = 0;
     float m_height_twips = 0;
 };
 
 // Puts `object` inside the constituent element `extender` of another tree (a control's layout, an
-// element array). A user control is linked to the element and receives Initialize at its
-// designed size, then takes the element's size with the first Resize, then Show.
+// element array). A user control is linked to the element and gets a site of its own, as a
+// placed control does: its extender is the element (so that sizing itself resizes the element),
+// its form is its holder's. It receives Initialize at its designed size, then takes the
+// element's size with the first Resize, then Show.
 void host_constituent(Element& extender, ObjectRef object, std::string progid);
 
 }  // namespace lustrin

@@ -251,7 +251,10 @@ void ElementPainter::draw(QPainter& p, Element& e, const QRect& box, const QRect
             draw_label(p, e, box, clip);
             break;
         case ElementKind::Shape:
-            outline(p, box, host_color(e.border_color()), clip);
+            // A thicker outline grows inwards from the shape's box.
+            for (int i = 0, n = e.border_width();
+                 i < n && 2 * i < std::min(box.width(), box.height()); ++i)
+                outline(p, box.adjusted(i, i, -i, -i), host_color(e.border_color()), clip);
             break;
         case ElementKind::Frame:
             draw_frame(p, e, box, clip);

@@ -45,7 +45,10 @@ public:
     }
     using Object::invoke;
 
-    void on_initialize() override { calls.push_back("Initialize"); }
+    void on_initialize() override {
+        calls.push_back("Initialize");
+        if (fail_initialize) throw HostError(err::InvalidCall, "cannot start");
+    }
     void on_read_properties(PropertyBag& bag) override {
         max = bag.read("Max", Variant(std::int32_t(100))).to_long();
         calls.push_back("ReadProperties Max=" + std::to_string(max));
@@ -86,6 +89,7 @@ public:
     ObjectRef form() const { return parent_form(); }
 
     std::int32_t max = 100;
+    bool fail_initialize = false;
     std::vector<std::string> calls;
 };
 
@@ -261,8 +265,29 @@ TEST(HostForm, PlacingAControlSendsInitializeReadPropertiesResizeAndShowInThatOr
     }
 }
 
-// A bag whose value does not fit makes ReadProperties fail: the form keeps nothing of the control.
+// A control whose Initialize fails: the form keeps nothing of it.
 TEST(HostForm, AControlThatFailsToStartIsNotLeftOnTheForm) {
+    test::WithFakeServices services;
+    auto form = std::make_shared<HostForm>("Form1");
+    auto rec = std::make_shared<Recorder>();
+    rec->fail_initialize = true;
+    const auto failure = error_of([&] {
+        form->add_control(rec, "Test.Recorder", "Rec1", {0, 0, 1200, 600, ""});
+    });
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->number(), err::InvalidCall);
+    EXPECT_TRUE(form->controls().empty());
+    EXPECT_TRUE(form->client().children().empty());
+    EXPECT_EQ(rec->site(), nullptr);
+    EXPECT_EQ(rec->surface().host(), nullptr);
+    // The name is free again.
+    form->add_control(std::make_shared<Recorder>(), "Test.Recorder", "Rec1", {0, 0, 1200, 600, ""});
+    EXPECT_EQ(form->controls().size(), 1u);
+}
+
+// A bag whose value does not convert makes ReadProperties fail: the error reaches the caller,
+// and the control stays on the form as far as it got, sized and shown.
+TEST(HostForm, AControlWhoseBagFailsStaysOnTheFormAndTheErrorIsRaised) {
     test::WithFakeServices services;
     auto form = std::make_shared<HostForm>("Form1");
     auto rec = std::make_shared<Recorder>();
@@ -273,13 +298,12 @@ TEST(HostForm, AControlThatFailsToStartIsNotLeftOnTheForm) {
     });
     ASSERT_TRUE(failure);
     EXPECT_EQ(failure->number(), err::TypeMismatch);
-    EXPECT_TRUE(form->controls().empty());
-    EXPECT_TRUE(form->client().children().empty());
-    EXPECT_EQ(rec->site(), nullptr);
-    EXPECT_EQ(rec->surface().host(), nullptr);
-    // The name is free again.
-    form->add_control(std::make_shared<Recorder>(), "Test.Recorder", "Rec1", {0, 0, 1200, 600, ""});
-    EXPECT_EQ(form->controls().size(), 1u);
+    Element* placed = form->control("rec1");
+    ASSERT_TRUE(placed);
+    EXPECT_EQ(placed->object(), rec);
+    EXPECT_EQ(rec->site()->extender(), placed);
+    EXPECT_EQ(rec->calls, (std::vector<std::string>{"Initialize", "Resize 1200x600", "Show"}));
+    EXPECT_EQ(rec->max, 100) << "the value that did not convert was not stored";
 }
 
 TEST(HostForm, AControlResizingItselfSendsOneResizeWithTheNewSize) {
@@ -426,8 +450,8 @@ TEST(UserControlDeliver, GotFocusIsRaisedByTheExtenderToTheControlsHolder) {
     auto outer = std::make_shared<Recorder>();
     form->add_control(outer, "Test.Recorder", "Outer", {0, 0, 1000, 1000, ""});
     auto inner = std::make_shared<Recorder>();
-    Element& slot = outer->surface().add_child(
-        std::make_shared<Element>(ElementKind::Control, "Inner", 2));
+    Element& slot =
+        outer->surface().add_child(std::make_shared<Element>(ElementKind::Control, "Inner", 2));
     host_constituent(slot, inner, "Test.Recorder");
     Recorder alone;
     outer->calls.clear();
