@@ -155,11 +155,23 @@ Object& UserControl::child_object(std::string_view display_name) {
 
 namespace {
 
-// The site of a control inside another control's surface. It holds its extender weakly: an
-// element unloaded from its array may go while a script still holds the control.
+// The site of a control inside another control's surface. It hands the control's events to the
+// holder as events of the extender element, as it does the extender's own (GotFocus). It holds
+// its extender weakly: an element unloaded from its array may go while a script still holds the
+// control, whose events then reach nobody.
 class ConstituentSite : public ControlSite {
 public:
-    explicit ConstituentSite(Element& extender) : m_extender(extender.weak_from_this()) {}
+    ConstituentSite(Element& extender, UserControl& control)
+        : m_extender(extender.weak_from_this()), m_control(control) {
+        m_cookie =
+            control.connect([this](Object&, const EventInfo& event, std::span<Variant> args) {
+                const auto held = m_extender.lock();
+                auto* element = static_cast<Element*>(held.get());
+                if (ElementEventSink* sink = element ? element->event_sink() : nullptr)
+                    sink->element_event(*element, event.name, args);
+            });
+    }
+    ~ConstituentSite() override { m_control.disconnect(m_cookie); }
     // The holder's form: the extender's tree is the surface of the control that holds it.
     ObjectRef parent_form() override {
         const auto extender = m_extender.lock();
@@ -176,6 +188,8 @@ public:
 
 private:
     std::weak_ptr<Object> m_extender;
+    UserControl& m_control;  // owns the site
+    int m_cookie = 0;
 };
 
 }  // namespace
@@ -195,7 +209,7 @@ void host_constituent(Element& extender, ObjectRef object, std::string progid) {
     auto* uc = dynamic_cast<UserControl*>(object.get());
     extender.set_object(std::move(object), std::move(progid));
     if (!uc) return;
-    uc->attach_owned(std::make_unique<ConstituentSite>(extender));
+    uc->attach_owned(std::make_unique<ConstituentSite>(extender, *uc));
     uc->surface().set_host(&extender);
     uc->on_initialize();
     uc->adopt_size(extender);

@@ -138,7 +138,8 @@ private:
 // Puts `object` inside the constituent element `extender` of another tree (a control's layout, an
 // element array). A user control is linked to the element and gets a site of its own, as a
 // placed control does: its extender is the element (so that sizing itself resizes the element),
-// its form is its holder's. It receives Initialize at its designed size, then takes the
+// its form is its holder's, and its events reach the holder's element_event as events of the
+// element. It receives Initialize at its designed size, then takes the
 // element's size with the first Resize, then Show.
 void host_constituent(Element& extender, ObjectRef object, std::string progid);
 

@@ -1,0 +1,9 @@
+// The library's four exports: it serves the class Solapa in the type library SolapasLustrin.
+
+#include "hosting/Server.h"
+#include "tab_container/Solapa.h"
+
+LUSTRIN_SERVER("SolapasLustrin",
+               lustrin::ServerClass::of<lustrin::Solapa>("SolapasLustrin.Solapa",
+                                                         "{A41C2E07-5D3B-4F86-9E1A-7C0B52D8F4E6}",
+                                                         "Solapa"))
