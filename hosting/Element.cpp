@@ -103,17 +103,6 @@ std::string Element::display_name() const {
     return *m_name + "(" + std::to_string(m_index) + ")";
 }
 
-bool Element::windowed() const {
-    switch (m_kind) {
-        case ElementKind::Image:
-        case ElementKind::Label:
-        case ElementKind::Shape:
-            return false;
-        default:
-            return true;
-    }
-}
-
 Element& Element::root() {
     Element* e = this;
     while (e->m_parent) e = e->m_parent;
@@ -184,28 +173,27 @@ std::vector<std::string> Element::stack() const {
     return out;
 }
 
+// The siblings are listed windowed ones first, so the element moves within its own layer's run:
+// to the front is a rotation of the siblings before it, to the back of those after it, as far
+// as its layer goes. Nothing but the element's own place and its layer's edge is searched.
 void Element::zorder(std::int16_t position) {
     if (!m_parent) return;
     auto& sib = m_parent->m_children;
-    auto it = std::find_if(sib.begin(), sib.end(), [&](const auto& c) { return c.get() == this; });
+    const auto it =
+        std::find_if(sib.begin(), sib.end(), [&](const auto& c) { return c.get() == this; });
     assert(it != sib.end());
-    const auto was_at = it - sib.begin();
-    auto self = *it;
-    sib.erase(it);
     const bool w = windowed();
-    // The layer's first and one-past-last positions among the siblings.
-    auto first =
-        std::find_if(sib.begin(), sib.end(), [w](const auto& c) { return c->windowed() == w; });
-    auto last = first;
-    while (last != sib.end() && (*last)->windowed() == w) ++last;
-    if (first == sib.end()) {
-        // No sibling of this layer: windowed ones go before windowless ones.
-        first = last =
-            w ? std::find_if(sib.begin(), sib.end(), [](const auto& c) { return !c->windowed(); })
-              : sib.end();
+    auto edge = it;
+    if (position == 0) {
+        while (edge != sib.begin() && (*std::prev(edge))->windowed() == w) --edge;
+        if (edge == it) return;
+        std::rotate(edge, it, std::next(it));
+    } else {
+        while (std::next(edge) != sib.end() && (*std::next(edge))->windowed() == w) ++edge;
+        if (edge == it) return;
+        std::rotate(it, std::next(it), std::next(edge));
     }
-    const auto now_at = sib.insert(position == 0 ? first : last, self) - sib.begin();
-    if (now_at != was_at) changed();
+    changed();
 }
 
 void Element::set_left(float v) {

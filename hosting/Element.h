@@ -100,7 +100,11 @@ public:
     int index() const { return m_index; }  // -1 when not an element of an array
     // "grafico(3)", or the plain name.
     std::string display_name() const;
-    bool windowed() const;
+    // Images, labels and shapes are windowless; every other kind has a window of its own.
+    bool windowed() const {
+        return m_kind != ElementKind::Image && m_kind != ElementKind::Label &&
+               m_kind != ElementKind::Shape;
+    }
     bool is_root() const { return m_kind == ElementKind::Surface || m_kind == ElementKind::Form; }
 
     // Tree.

@@ -37,7 +37,11 @@ void QtServices::beep() {
 }
 
 void QtServices::yield() {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - m_last_yield < YieldInterval) return;
     QCoreApplication::processEvents();
+    // Measured after the events ran, so that slow handlers do not make every yield process.
+    m_last_yield = std::chrono::steady_clock::now();
 }
 
 PictureRef QtServices::load_picture(const std::string& path) {

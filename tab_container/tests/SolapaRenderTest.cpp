@@ -1,0 +1,49 @@
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <memory>
+#include <string>
+
+#include "hosting/HostForm.h"
+#include "hosting/PropertyBag.h"
+#include "hosting/Services.h"
+#include "hosting/qt/Render.h"
+#include "hosting/tests/FakeServices.h"
+#include "hosting/tests/Screenshots.h"
+
+namespace lustrin {
+namespace {
+
+class SolapaRender : public ::testing::TestWithParam<int> {
+protected:
+    void SetUp() override { test::ensure_application(); }
+    test::FakeServices services;
+    ScopedServices installed{services};
+};
+
+// A container of three named tabs as a form file restores it (so with its white panel and grey
+// border), 320 x 160 px, with one tab active. References are in tests/ref.
+TEST_P(SolapaRender, ThreeTabsMatchTheirReference) {
+    const int active = GetParam();
+    auto form = std::make_shared<HostForm>("Form1");
+    form->set_width(4800);
+    form->set_height(2400);
+    PropertyBag bag;
+    bag.write("SolapaBag", Variant(std::int16_t(3)));
+    bag.write("NombreSolapa1", Variant("  Primero  "));
+    bag.write("NombreSolapa2", Variant("  Segundo  "));
+    bag.write("NombreSolapa3", Variant("  Tercero  "));
+    Element& extender =
+        form->add_control("SolapasLustrin.Solapa", "Solapa1", {0, 0, 4800, 2400, ""}, &bag);
+    extender.let("SolapaActiva", std::int16_t(active));
+    const QImage actual = qt::render_form(*form);
+    ASSERT_EQ(actual.size(), QSize(320, 160));
+    test::expect_matches_reference(actual, "tab_container/tests/ref",
+                                   "solapa_tab" + std::to_string(active) + "_active");
+}
+
+INSTANTIATE_TEST_SUITE_P(EachTab, SolapaRender, ::testing::Values(1, 2, 3));
+
+}  // namespace
+}  // namespace lustrin
