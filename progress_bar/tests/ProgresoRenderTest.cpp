@@ -11,7 +11,7 @@
 #include "hosting/Services.h"
 #include "hosting/qt/Render.h"
 #include "hosting/tests/FakeServices.h"
-#include "hosting/tests/Screenshots.h"
+#include "hosting/tests/Screenshot.h"
 #include "hosting/tests/TestSupport.h"
 
 namespace lustrin {
@@ -32,7 +32,7 @@ void PrintTo(const Shot& shot, std::ostream* out) {
 
 class ProgresoRender : public ::testing::TestWithParam<Shot> {
 protected:
-    void SetUp() override { test::ensure_application(); }
+    void SetUp() override { test::ensure_qt_application(); }
     test::FakeServices services;
     ScopedServices installed{services};
 };
@@ -40,6 +40,8 @@ protected:
 // The bar at its designed size, 263 x 26 px, as a host shows it after setting the mode and the
 // values. References are in tests/ref.
 TEST_P(ProgresoRender, MatchesItsReference) {
+    if (test::reference_folder("progress_bar/tests/ref").empty())
+        GTEST_SKIP() << "LUSTRIN_SOURCE_DIR is not set, so the references are not found";
     const Shot& shot = GetParam();
     auto form = std::make_shared<HostForm>("Form1");
     Element& extender = form->add_control("Faldren.Progreso", "Progreso1", {0, 0, 3945, 390, ""});
@@ -55,7 +57,8 @@ TEST_P(ProgresoRender, MatchesItsReference) {
     }
     const QImage actual = qt::render_element(extender);
     ASSERT_EQ(actual.size(), QSize(263, 26));
-    test::expect_matches_reference(actual, "progress_bar/tests/ref", shot.name);
+    test::expect_matches_reference(actual, test::reference_folder("progress_bar/tests/ref"),
+                                   shot.name);
 }
 
 // At 0 the bar is as placed: setting the value it already has changes nothing, so both modes

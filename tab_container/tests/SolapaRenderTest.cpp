@@ -10,14 +10,14 @@
 #include "hosting/Services.h"
 #include "hosting/qt/Render.h"
 #include "hosting/tests/FakeServices.h"
-#include "hosting/tests/Screenshots.h"
+#include "hosting/tests/Screenshot.h"
 
 namespace lustrin {
 namespace {
 
 class SolapaRender : public ::testing::TestWithParam<int> {
 protected:
-    void SetUp() override { test::ensure_application(); }
+    void SetUp() override { test::ensure_qt_application(); }
     test::FakeServices services;
     ScopedServices installed{services};
 };
@@ -25,6 +25,8 @@ protected:
 // A container of three named tabs as a form file restores it (so with its white panel and grey
 // border), 320 x 160 px, with one tab active. References are in tests/ref.
 TEST_P(SolapaRender, ThreeTabsMatchTheirReference) {
+    if (test::reference_folder("tab_container/tests/ref").empty())
+        GTEST_SKIP() << "LUSTRIN_SOURCE_DIR is not set, so the references are not found";
     const int active = GetParam();
     auto form = std::make_shared<HostForm>("Form1");
     form->set_width(4800);
@@ -39,7 +41,7 @@ TEST_P(SolapaRender, ThreeTabsMatchTheirReference) {
     extender.let("SolapaActiva", std::int16_t(active));
     const QImage actual = qt::render_form(*form);
     ASSERT_EQ(actual.size(), QSize(320, 160));
-    test::expect_matches_reference(actual, "tab_container/tests/ref",
+    test::expect_matches_reference(actual, test::reference_folder("tab_container/tests/ref"),
                                    "solapa_tab" + std::to_string(active) + "_active");
 }
 

@@ -10,7 +10,7 @@
 #include "hosting/Services.h"
 #include "hosting/qt/Render.h"
 #include "hosting/tests/FakeServices.h"
-#include "hosting/tests/Screenshots.h"
+#include "hosting/tests/Screenshot.h"
 
 namespace lustrin {
 namespace {
@@ -27,7 +27,7 @@ void PrintTo(const Shot& shot, std::ostream* out) {
 
 class PestanaRender : public ::testing::TestWithParam<Shot> {
 protected:
-    void SetUp() override { test::ensure_application(); }
+    void SetUp() override { test::ensure_qt_application(); }
     test::FakeServices services;
     ScopedServices installed{services};
 };
@@ -35,6 +35,8 @@ protected:
 // A header as the tab container places it, 18 px high, named and made active or left inactive.
 // References are in tests/ref.
 TEST_P(PestanaRender, MatchesItsReference) {
+    if (test::reference_folder("tab_header/tests/ref").empty())
+        GTEST_SKIP() << "LUSTRIN_SOURCE_DIR is not set, so the references are not found";
     const Shot& shot = GetParam();
     auto form = std::make_shared<HostForm>("Form1");
     Element& extender =
@@ -43,7 +45,8 @@ TEST_P(PestanaRender, MatchesItsReference) {
     extender.object()->let("Activa", shot.active);
     const QImage actual = qt::render_element(extender);
     ASSERT_EQ(actual.size(), QSize(shot.px_width, 18));
-    test::expect_matches_reference(actual, "tab_header/tests/ref", shot.name);
+    test::expect_matches_reference(actual, test::reference_folder("tab_header/tests/ref"),
+                                   shot.name);
 }
 
 INSTANTIATE_TEST_SUITE_P(Pestana, PestanaRender,
