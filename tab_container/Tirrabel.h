@@ -9,8 +9,8 @@ namespace lustrin::tirrabel {
 inline constexpr std::string_view ResourceId = "tirrabel";
 inline constexpr std::string_view SolapaLayout = "layout/Solapa.json";
 
-// The designer's 16 x 15 toolbox icon is the library's bitmap resource 30000; it is embedded as
-// this file.
+// The designer's 16 x 15 toolbox icon is the library's bitmap resource 30000 (numbered so in
+// CMakeLists.txt); it is embedded as this file.
 inline constexpr int ToolboxResource = 30000;
 inline constexpr std::string_view ToolboxBitmap = "skin/toolbox.bmp";
 
