@@ -207,6 +207,7 @@ void ElementPainter::paint_element(QPainter& p, Element& element, QPoint at, con
     p.setClipping(false);
     p.setRenderHint(QPainter::SmoothPixmapTransform, false);
     p.setRenderHint(QPainter::Antialiasing, false);
+    ++m_paint;
     sweep();
     if (!element.visible()) return;
     const QRect box(at, m_scale.box(element, QPoint(0, 0)).size());
@@ -425,16 +426,48 @@ void ElementPainter::draw_caption(QPainter& p, const CachedText& t, QPoint at, c
     p.drawStaticText(at, t.text);
 }
 
+namespace {
+
+// Pictures of up to this many pixels are kept by their pixels: hashing them at each draw costs
+// less than an image per element would.
+constexpr std::size_t kSharedPixels = 64 * 64;
+
+std::uint64_t hash_pixels(const Picture& picture) {
+    // FNV-1a over the width and the pixels; equal hashes are compared pixel by pixel.
+    std::uint64_t h = 0xcbf29ce484222325u ^ std::uint64_t(picture.px_width());
+    for (const std::uint32_t argb : picture.pixels()) h = (h ^ argb) * 0x100000001b3u;
+    return h;
+}
+
+QImage device_image(const Picture& picture) {
+    // Opaque pictures are blitted without blending, the others blend premultiplied.
+    return to_qimage(picture).convertToFormat(
+        is_opaque(picture) ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
+}
+
+}  // namespace
+
 const QImage& ElementPainter::image(const PictureRef& picture) {
+    if (picture->pixels().size() <= kSharedPixels) {
+        const std::uint64_t h = hash_pixels(*picture);
+        auto [first, last] = m_shared_images.equal_range(h);
+        for (auto it = first; it != last; ++it) {
+            SharedImage& shared = it->second;
+            if (shared.px_width == picture->px_width() && shared.pixels == picture->pixels()) {
+                shared.used = m_paint;
+                return shared.image;
+            }
+        }
+        auto it = m_shared_images.emplace(h, SharedImage{picture->px_width(), picture->pixels(),
+                                                         device_image(*picture), m_paint});
+        return it->second.image;
+    }
     auto [it, inserted] = m_images.try_emplace(picture.get());
     CachedImage& cached = it->second;
     // While the picture that was cached lives, no other can have its address.
     if (!inserted && !cached.picture.expired()) return cached.image;
     cached.picture = picture;
-    const QImage argb = to_qimage(*picture);
-    // Opaque pictures are blitted without blending, the others blend premultiplied.
-    cached.image = argb.convertToFormat(is_opaque(*picture) ? QImage::Format_RGB32
-                                                            : QImage::Format_ARGB32_Premultiplied);
+    cached.image = device_image(*picture);
     return cached.image;
 }
 
@@ -450,38 +483,42 @@ const ElementPainter::CachedFont& ElementPainter::cached_font(const Font& font) 
 
 const ElementPainter::CachedText& ElementPainter::text(Element& e, int wrap_width) {
     const CachedFont& f = cached_font(e.font());
-    auto [it, inserted] = m_texts.try_emplace(&e);
-    CachedText& t = it->second;
-    if (!inserted && !t.owner.expired() && t.font == &f && t.wrap_width == wrap_width &&
-        t.alignment == e.alignment() && t.caption == e.caption())
-        return t;
-    t.owner = e.weak_from_this();
-    t.caption = e.caption();
-    t.font = &f;
-    t.wrap_width = wrap_width;
-    t.alignment = e.alignment();
-    t.text = QStaticText(caption_text(e.caption()));
-    t.text.setTextFormat(Qt::PlainText);
-    t.text.setPerformanceHint(QStaticText::AggressiveCaching);
+    const TextView view{e.caption(), &f, wrap_width, e.alignment()};
+    if (auto it = m_texts.find(view); it != m_texts.end()) {
+        it->second.used = m_paint;
+        return it->second;
+    }
+    QStaticText text(caption_text(e.caption()));
+    text.setTextFormat(Qt::PlainText);
+    text.setPerformanceHint(QStaticText::AggressiveCaching);
     // One line is aligned by the caller; without a width the layout has nothing to align in.
     QTextOption option((wrap_width >= 0 ? horizontal_alignment(e.alignment()) : Qt::AlignLeft) |
                        Qt::AlignTop);
     option.setWrapMode(wrap_width >= 0 ? QTextOption::WordWrap : QTextOption::NoWrap);
-    t.text.setTextOption(option);
-    t.text.setTextWidth(wrap_width);
-    t.text.prepare(QTransform(), f.qfont);
-    return t;
+    text.setTextOption(option);
+    text.setTextWidth(wrap_width);
+    text.prepare(QTransform(), f.qfont);
+    const auto [it, inserted] =
+        m_texts.emplace(TextKey{e.caption(), &f, wrap_width, e.alignment()},
+                        CachedText{&f, wrap_width, std::move(text), m_paint});
+    return it->second;
 }
 
 void ElementPainter::sweep() {
-    // Entries of pictures and elements that are gone are dropped once the caches have doubled
-    // since the last sweep, which keeps the sweeping cost proportional to the growth.
+    // Entries of pictures that are gone, and shared entries that the last paints did not draw,
+    // are dropped once a cache has doubled since its last sweep, which keeps the sweeping cost
+    // proportional to the growth.
     if (m_images.size() > 2 * m_images_swept_at + 16) {
         std::erase_if(m_images, [](const auto& entry) { return entry.second.picture.expired(); });
         m_images_swept_at = m_images.size();
     }
+    const auto stale = [this](const auto& entry) { return entry.second.used + 1 < m_paint; };
+    if (m_shared_images.size() > 2 * m_shared_images_swept_at + 16) {
+        std::erase_if(m_shared_images, stale);
+        m_shared_images_swept_at = m_shared_images.size();
+    }
     if (m_texts.size() > 2 * m_texts_swept_at + 16) {
-        std::erase_if(m_texts, [](const auto& entry) { return entry.second.owner.expired(); });
+        std::erase_if(m_texts, stale);
         m_texts_swept_at = m_texts.size();
     }
 }

@@ -8,8 +8,11 @@
 #include <QStaticText>
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -36,9 +39,12 @@ QFont device_font(const Font& font, float twips_per_pixel_y);
 // and to its own box. A constituent control draws the surface of the control inside. Painting
 // reads the model and changes nothing.
 //
-// The painter keeps, between paints, the QImage of each picture (by identity, without keeping
-// the picture alive), the fonts and the laid-out captions, so that a repaint converts and lays
-// out nothing that has not changed. One painter serves one thread.
+// The painter keeps, between paints, the QImage of each picture, the fonts and the laid-out
+// captions, so that a repaint converts and lays out nothing that has not changed. What is equal
+// is kept once: small pictures by their pixels and captions by their text, font and width, so
+// that a thousand bars that show the same skins and the same caption cost one entry each, not
+// one per element. Large pictures are kept by identity (without keeping them alive). One painter
+// serves one thread.
 class ElementPainter {
 public:
     ElementPainter();
@@ -65,19 +71,46 @@ private:
         std::weak_ptr<const Picture> picture;
         QImage image;
     };
+    // A small picture's image, found by its pixels, which it keeps a copy of to compare with.
+    struct SharedImage {
+        int px_width;
+        std::vector<std::uint32_t> pixels;
+        QImage image;
+        std::uint64_t used;  // the paint that last drew it
+    };
     struct CachedFont {
         Font font;
         float twips_per_pixel_y;
         QFont qfont;
         int line_height;
     };
-    struct CachedText {
-        std::weak_ptr<const Object> owner;
+    struct TextKey {
         std::string caption;
         const CachedFont* font;
         int wrap_width;  // -1: one line
         std::int16_t alignment;
+    };
+    struct TextView {
+        std::string_view caption;
+        const CachedFont* font;
+        int wrap_width;
+        std::int16_t alignment;
+    };
+    struct TextOrder {
+        using is_transparent = void;
+        static auto tied(const TextKey& k) {
+            return std::tuple(std::string_view(k.caption), k.font, k.wrap_width, k.alignment);
+        }
+        static auto tied(const TextView& k) {
+            return std::tuple(k.caption, k.font, k.wrap_width, k.alignment);
+        }
+        bool operator()(const auto& a, const auto& b) const { return tied(a) < tied(b); }
+    };
+    struct CachedText {
+        const CachedFont* font;
+        int wrap_width;  // -1: one line
         QStaticText text;
+        std::uint64_t used;  // the paint that last drew it
     };
 
     void draw(QPainter& p, Element& e, const QRect& box, const QRect& clip);
@@ -105,14 +138,17 @@ private:
     const CachedText& text(Element& e, int wrap_width);
 
     DeviceScale m_scale;  // the services' scale, read at the start of every paint
+    std::uint64_t m_paint = 0;
     std::unordered_map<const Picture*, CachedImage> m_images;
+    std::unordered_multimap<std::uint64_t, SharedImage> m_shared_images;  // by a hash of pixels
     std::vector<std::unique_ptr<CachedFont>> m_fonts;
-    std::unordered_map<const Element*, CachedText> m_texts;
+    std::map<TextKey, CachedText, TextOrder> m_texts;
     const QFont* m_painter_font = nullptr;
     bool m_clipping = false;
     bool m_skip_widgets = false;
     QRect m_clip;
     std::size_t m_images_swept_at = 0;
+    std::size_t m_shared_images_swept_at = 0;
     std::size_t m_texts_swept_at = 0;
 };
 
