@@ -114,6 +114,8 @@ public:
     // Appends beneath the existing children of the same layer.
     Element& add_child(std::shared_ptr<Element> child);
     void remove_child(Element& child);
+    // Room for `count` more children, for a builder that knows how many it adds.
+    void reserve_children(std::size_t count) { m_children.reserve(m_children.size() + count); }
     // The first element of the subtree (this included) with the name and index; nullptr if none.
     Element* find(std::string_view name, int index = -1);
     // Like find, but "name(3)" picks an array element by its index.

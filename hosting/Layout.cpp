@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "HostError.h"
+#include "Nesting.h"
 #include "Picture.h"
 #include "Registry.h"
 #include "Resources.h"
@@ -269,11 +270,11 @@ public:
         return font;
     }
 
-    void children(Node& parent, const json& list, int depth) {
+    void children(Node& parent, const json& list) {
         if (!list.is_array()) bad("\"children\" is a list");
-        if (depth > LayoutTemplate::MaxNesting && !list.empty())
-            bad("elements are nested deeper than " + std::to_string(LayoutTemplate::MaxNesting) +
-                " levels");
+        if (list.empty()) return;
+        const NestingLevel level(m_depth, err::InvalidPropertyValue, "Invalid layout: an element",
+                                 LayoutTemplate::MaxNesting);
         parent.children.reserve(list.size());
         for (const json& c : list) {
             if (!c.is_object()) bad("every element is an object");
@@ -304,7 +305,7 @@ public:
                         n.properties.emplace_back(key, property_value(value, key));
                 }
             }
-            if (c.contains("children")) children(n, c["children"], depth + 1);
+            if (c.contains("children")) children(n, c["children"]);
         }
     }
 
@@ -315,9 +316,12 @@ private:
 
     std::string_view m_id;
     std::map<std::string, PictureRef, std::less<>> m_pictures;
+    int m_depth = 0;
 };
 
 void build_children(Element& parent, const std::vector<Node>& nodes, bool lasting) {
+    if (nodes.empty()) return;
+    parent.reserve_children(nodes.size());
     for (const Node& n : nodes) {
         Element& e = parent.add_child(
             lasting ? std::make_shared<Element>(n.kind, LastingName{n.name}, n.index)
@@ -338,17 +342,12 @@ void build_children(Element& parent, const std::vector<Node>& nodes, bool lastin
 LayoutTemplate::LayoutTemplate(std::string_view text, std::string_view resource_id,
                                bool for_process)
     : m_root(std::make_unique<Node>()), m_for_process(for_process) {
-    // Each level of elements is two levels of the document ("children", then the element); the
-    // parser is told to stop long before a document nested that deep has been read whole.
-    constexpr int max_depth = 2 * MaxNesting + 4;
-    const json::parser_callback_t limit = [](int depth, json::parse_event_t, json&) {
-        if (depth > max_depth)
-            bad("elements are nested deeper than " + std::to_string(MaxNesting) + " levels");
-        return true;
-    };
+    // Each level of elements is two levels of the document ("children", then the element), and
+    // the deepest element may hold an object (its font).
     json doc;
     try {
-        doc = json::parse(text, limit);
+        doc = parse_json(text, err::InvalidPropertyValue, "Invalid layout: the document",
+                         2 * MaxNesting + 4);
     } catch (const json::exception& e) {
         bad(std::string("not JSON: ") + e.what());
     }
@@ -359,7 +358,7 @@ LayoutTemplate::LayoutTemplate(std::string_view text, std::string_view resource_
             if (!doc["surface"].is_object()) bad_value("surface", doc["surface"], "an object");
             reader.settings(*m_root, doc["surface"]);
         }
-        if (doc.contains("children")) reader.children(*m_root, doc["children"], 1);
+        if (doc.contains("children")) reader.children(*m_root, doc["children"]);
     } catch (const json::exception& e) {
         bad(std::string("wrong type of value: ") + e.what());
     }

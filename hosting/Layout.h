@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "Element.h"
+#include "Nesting.h"
 
 namespace lustrin {
 
@@ -27,7 +28,7 @@ namespace lustrin {
 // instance replays the settings on elements of its own.
 class LayoutTemplate {
 public:
-    static constexpr int MaxNesting = 64;
+    static constexpr int MaxNesting = max_nesting_depth;
 
     // `for_process`: the template is never destroyed, so that its instances may share its texts.
     LayoutTemplate(std::string_view json, std::string_view resource_id, bool for_process = false);

@@ -257,11 +257,17 @@ TEST_F(LayoutTest, NestingDeeperThan64LevelsIsRefused) {
     for (const Element* e = root.get(); !e->children().empty(); e = e->children().front().get())
         ++depth;
     EXPECT_EQ(depth, 64);
-    for (const int levels : {65, 3000, 100000}) {
-        const HostError e = test::thrown_error([&] { build(nested(levels)); });
-        EXPECT_EQ(e.number(), 380) << levels;
-        EXPECT_NE(e.description().find("nested deeper than 64 levels"), std::string::npos)
-            << levels << ": " << e.description();
+    struct Case {
+        int levels;
+        const char* says;
+    };
+    for (const Case c : {Case{65, "an element is nested deeper than 64 levels"},
+                         Case{3000, "the document is nested deeper than"},
+                         Case{100000, "the document is nested deeper than"}}) {
+        const HostError e = test::thrown_error([&] { build(nested(c.levels)); });
+        EXPECT_EQ(e.number(), 380) << c.levels;
+        EXPECT_NE(e.description().find(c.says), std::string::npos)
+            << c.levels << ": " << e.description();
     }
 }
 

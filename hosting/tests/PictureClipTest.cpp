@@ -202,5 +202,26 @@ TEST(PictureClip, MembersAreAtTheirDispidsAndClipIsReadOnly) {
     }
 }
 
+// Every cut is a picture of its own; cuts of one cell that live at the same time share their
+// pixels, which no picture can change.
+TEST(Picture, CutsOfOneCellAreOwnPicturesSharingTheirPixels) {
+    const Picture source(3, 2, std::vector<std::uint32_t>{1, 2, 3, 4, 5, 6});
+    auto first = source.cut(1, 0, 2, 2);
+    auto second = source.cut(1, 0, 2, 2);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(&first->pixels(), &second->pixels());
+    EXPECT_EQ(second->pixels(), (std::vector<std::uint32_t>{2, 3, 5, 6}));
+    const auto other = source.cut(0, 1, 3, 1);
+    EXPECT_NE(&other->pixels(), &first->pixels());
+    EXPECT_EQ(other->pixels(), (std::vector<std::uint32_t>{4, 5, 6}));
+    EXPECT_EQ(other->px_width(), 3);
+    // Cut afresh once no cut of the cell lives.
+    first.reset();
+    second.reset();
+    const auto again = source.cut(1, 0, 2, 2);
+    EXPECT_EQ(again->pixels(), (std::vector<std::uint32_t>{2, 3, 5, 6}));
+    EXPECT_EQ(again->pixel(1, 1), 6u);
+}
+
 }  // namespace
 }  // namespace lustrin
