@@ -204,7 +204,10 @@ Element& HostForm::add_control(ObjectRef object, std::string progid, const std::
         std::exception_ptr read_failure;
         try {
             // Initialize runs at the control's designed size; then the host gives it the
-            // placed size, whose first Resize goes out whatever the size; then Show.
+            // placed size, whose first Resize goes out whatever the size; then Show. These
+            // calls change the control's elements many times over: the window hears of them
+            // once, as a change of the whole surface, when they are done.
+            const Element::HeldChanges held(uc->surface());
             uc->on_initialize();
             if (bag) {
                 try {

@@ -74,7 +74,8 @@ std::int64_t whole(const json& v, std::string_view key, std::int64_t lo, std::in
         if (i >= lo && i <= hi) return i;
     } else if (v.is_number_float()) {
         const double d = v.get<double>();
-        if (std::floor(d) == d && d >= double(lo) && d <= double(hi)) return std::int64_t(d);
+        // Below hi + 1 rather than up to hi: a double next to INT64_MAX is 2^63 itself.
+        if (std::floor(d) == d && d >= double(lo) && d < double(hi) + 1.0) return std::int64_t(d);
     }
     bad_value(key, v, "a whole number from " + std::to_string(lo) + " to " + std::to_string(hi));
 }
@@ -201,8 +202,10 @@ public:
         if (has("tooltip")) n.add(&Element::set_tooltip, text(j["tooltip"], "tooltip"));
         if (has("tag")) n.add(&Element::set_tag, text(j["tag"], "tag"));
         // Scroll bars: the range and steps before the value, which must lie in the range.
-        if (has("min")) n.add(&Element::set_scroll_min, std::int32_t(whole_of<std::int16_t>(j["min"], "min")));
-        if (has("max")) n.add(&Element::set_scroll_max, std::int32_t(whole_of<std::int16_t>(j["max"], "max")));
+        if (has("min"))
+            n.add(&Element::set_scroll_min, std::int32_t(whole_of<std::int16_t>(j["min"], "min")));
+        if (has("max"))
+            n.add(&Element::set_scroll_max, std::int32_t(whole_of<std::int16_t>(j["max"], "max")));
         if (has("small_change"))
             n.add(&Element::set_small_change,
                   std::int32_t(whole(j["small_change"], "small_change", 0, 32767)));

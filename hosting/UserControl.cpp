@@ -211,6 +211,8 @@ void host_constituent(Element& extender, ObjectRef object, std::string progid) {
     if (!uc) return;
     uc->attach_owned(std::make_unique<ConstituentSite>(extender, *uc));
     uc->surface().set_host(&extender);
+    // Told as one change of the surface once the first calls are done.
+    const Element::HeldChanges held(uc->surface());
     uc->on_initialize();
     uc->adopt_size(extender);
     uc->on_resize();
