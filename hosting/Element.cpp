@@ -144,13 +144,16 @@ Element* Element::find(std::string_view name, int index) {
 }
 
 Element* Element::find_path(std::string_view display_name) {
-    const auto open = display_name.find('(');
+    // The index is the last "(digits)": a name may hold parentheses of its own ("I((0)").
+    const auto open = display_name.rfind('(');
     if (open == std::string_view::npos || display_name.back() != ')') return find(display_name);
-    // Only "name(digits)": an index of -1 would find the plain element of that name.
+    // Only "name(digits)": an index of -1 would find the plain element of that name. Anything
+    // else in the parentheses is part of a plain name ("f(x)").
     const std::string_view inner = display_name.substr(open + 1, display_name.size() - open - 2);
     int index = -1;
     const auto [end, ec] = std::from_chars(inner.data(), inner.data() + inner.size(), index);
-    if (ec != std::errc() || end != inner.data() + inner.size() || index < 0) return nullptr;
+    if (ec != std::errc() || end != inner.data() + inner.size() || index < 0)
+        return find(display_name);
     return find(display_name.substr(0, open), index);
 }
 
@@ -427,9 +430,9 @@ void Element::add_item(std::string item, std::int32_t index) {
     Input& in = input_data();
     const auto count = std::int32_t(in.list.size());
     if (index < -1 || index > count)
-        throw HostError(err::InvalidCall,
-                        "Invalid procedure call or argument: AddItem at " + std::to_string(index) +
-                            " of a list of " + std::to_string(count));
+        throw HostError(err::InvalidCall, "Invalid procedure call or argument: AddItem at " +
+                                              std::to_string(index) + " of a list of " +
+                                              std::to_string(count));
     const std::int32_t at = index < 0 ? count : index;
     in.list.insert(in.list.begin() + at, std::move(item));
     if (in.list_index >= at) ++in.list_index;
@@ -438,8 +441,8 @@ void Element::add_item(std::string item, std::int32_t index) {
 void Element::remove_item(std::int32_t index) {
     Input& in = input_data();
     if (index < 0 || index >= std::int32_t(in.list.size()))
-        throw HostError(err::InvalidCall, "Invalid procedure call or argument: RemoveItem " +
-                                              std::to_string(index));
+        throw HostError(err::InvalidCall,
+                        "Invalid procedure call or argument: RemoveItem " + std::to_string(index));
     in.list.erase(in.list.begin() + index);
     if (in.list_index == index)
         in.list_index = -1;
@@ -839,15 +842,15 @@ Dispatch<Element> make_element_table() {
                        return Variant(e.list()[std::size_t(i)]);
                    },
                    {ParamInfo{"Index", VarType::Long, false}})
-        .method_fn("AddItem", kAddItem,
-                   [](E& e, std::span<Variant> a) {
-                       if (a.empty() || a.size() > 2) throw detail::wrong_argument_count("AddItem");
-                       e.add_item(a[0].to_string(),
-                                  a.size() > 1 && !a[1].is_empty() ? a[1].to_long() : -1);
-                       return Variant();
-                   },
-                   {ParamInfo{"Item", VarType::String, false},
-                    ParamInfo{"Index", VarType::Long, false}})
+        .method_fn(
+            "AddItem", kAddItem,
+            [](E& e, std::span<Variant> a) {
+                if (a.empty() || a.size() > 2) throw detail::wrong_argument_count("AddItem");
+                e.add_item(a[0].to_string(),
+                           a.size() > 1 && !a[1].is_empty() ? a[1].to_long() : -1);
+                return Variant();
+            },
+            {ParamInfo{"Item", VarType::String, false}, ParamInfo{"Index", VarType::Long, false}})
         .method_fn("RemoveItem", kRemoveItem,
                    [](E& e, std::span<Variant> a) {
                        if (a.size() != 1) throw detail::wrong_argument_count("RemoveItem");

@@ -114,6 +114,9 @@ TEST(ElementTree, FindPathPicksArrayElementsByIndexAndNothingElse) {
     Element& box = root->add_child(make(ElementKind::PictureBox, "Picture1"));
     for (int i : {3, 0, 1}) box.add_child(make(ElementKind::PictureBox, "grafico", i));
     box.find("grafico", 3)->add_child(make(ElementKind::Label, "Caption"));
+    // Names with parentheses of their own, as a layout may give them.
+    box.add_child(make(ElementKind::Label, "I(", 0));
+    box.add_child(make(ElementKind::Label, "f(x)"));
 
     struct Case {
         const char* path;
@@ -132,6 +135,9 @@ TEST(ElementTree, FindPathPicksArrayElementsByIndexAndNothingElse) {
         {"grafico(3x)", nullptr, nullptr},
         {"grafico( 3)", nullptr, nullptr},
         {"Picture1(-1)", nullptr, nullptr},
+        {"I((0)", "I((0)", "Picture1"},
+        {"f(x)", "f(x)", "Picture1"},
+        {"I(", nullptr, nullptr},
         {"", nullptr, nullptr},
     };
     for (const auto& c : cases) {
@@ -146,7 +152,7 @@ TEST(ElementTree, FindPathPicksArrayElementsByIndexAndNothingElse) {
         EXPECT_EQ(e->parent()->display_name(), c.parent);
     }
     EXPECT_EQ(&box.find("grafico", 3)->root(), root.get());
-    EXPECT_EQ(root->descendants().size(), 5u);
+    EXPECT_EQ(root->descendants().size(), 7u);
 }
 
 TEST(ElementPicture, AnImageThatDoesNotStretchTakesItsPictureSizeInItsContainersUnit) {
