@@ -23,7 +23,7 @@
 #include "hosting/HostForm.h"
 #include "hosting/qt/FormWindow.h"
 #include "hosting/qt/QtServices.h"
-#include "hosting/qt/Render.h"
+#include "hosting/qt/ElementPainter.h"
 
 namespace {
 
@@ -100,9 +100,17 @@ void Lustrin_Repaint800x600(benchmark::State& state) {
     LustrinForm made;
     qt::FormWindow window(made.form);
     bench::show_and_settle(window);
+    // Into an image of the window's own format, as its backing store is painted; the gallery's
+    // screenshot (render_form) converts its result to ARGB32 on top of this, which costs about as
+    // much as the painting itself.
+    qt::ElementPainter painter;
+    QImage target(kWidthPx, kHeightPx, QImage::Format_ARGB32_Premultiplied);
+    const QRect all(0, 0, kWidthPx, kHeightPx);
     for (auto _ : state) {
-        QImage image = qt::render_form(*made.form);
-        benchmark::DoNotOptimize(image.constBits());
+        QPainter p(&target);
+        painter.paint_form(p, *made.form, all);
+        p.end();
+        benchmark::DoNotOptimize(target.constBits());
     }
 }
 BENCHMARK(Lustrin_Repaint800x600)->Unit(benchmark::kMicrosecond);
