@@ -5,6 +5,7 @@
 
 #include "hosting/ElementArray.h"
 #include "hosting/UserControl.h"
+#include "tab_container/Tirrabel.h"
 
 namespace lustrin {
 
@@ -35,6 +36,10 @@ public:
 
     Solapa();
     ~Solapa() override;
+
+    std::vector<std::string> property_pages() const override {
+        return {std::string(tirrabel::PropiedadesProgId)};
+    }
 
     static const TypeInfo& static_type_info();
     const TypeInfo& type_info() const override { return static_type_info(); }

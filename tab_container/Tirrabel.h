@@ -8,6 +8,9 @@ namespace lustrin::tirrabel {
 // The id under which the library's layout and skins are embedded (see Resources.h).
 inline constexpr std::string_view ResourceId = "tirrabel";
 inline constexpr std::string_view SolapaLayout = "layout/Solapa.json";
+inline constexpr std::string_view PropiedadesLayout = "layout/Propiedades.json";
+// The property page's class as the registry knows it.
+inline constexpr std::string_view PropiedadesProgId = "SolapasLustrin.Propiedades";
 
 // The designer's 16 x 15 toolbox icon is the library's bitmap resource 30000 (numbered so in
 // CMakeLists.txt); it is embedded as this file.

@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# The designer with a tab container on a real X display (Xvfb with openbox): select the container,
+# open its property page, add a tab with "+", type a name for tab 1, Apply (enabled while the page
+# is marked), OK, save with Ctrl+S; closing after the save asks nothing. The saved form file loads
+# again with those tabs.
+#
+#     tests/window/designer_page_window.sh LUSTRIN_BINARY
+set -euo pipefail
+lustrin=$1
+source "$(dirname "$0")/x_display.sh"
+
+# Waits until the designer's trace has a line matching $1 and prints it.
+wait_for() {
+  for _ in $(seq 100); do
+    if line=$(grep -m1 -E "$1" "$work/design.log"); then echo "$line"; return 0; fi
+    sleep 0.1
+  done
+  echo "the designer never said '$1':" >&2
+  cat "$work/design.log" >&2
+  return 1
+}
+
+form="$work/fichas.json"
+cat >"$form" <<'JSON'
+{ "form": { "name": "Fichas", "caption": "Fichas", "width": 7200, "height": 4200 },
+  "controls": [
+    { "progid": "SolapasLustrin.Solapa", "name": "tabs", "left": 240, "top": 240,
+      "width": 6600, "height": 3000,
+      "bag": { "SolapaBag": 3, "NombreSolapa1": "Uno", "NombreSolapa2": "Dos",
+               "NombreSolapa3": "Tres" } } ] }
+JSON
+
+"$lustrin" design --trace "$form" >"$work/design.log" 2>&1 &
+app=$!
+pids+=($app)
+read -r _ x y < <(wait_for '^ready ')
+window=$(timeout 20 xdotool search --sync --onlyvisible --name '^fichas\.json - Lustrin designer$' | head -n 1)
+[ -n "$window" ] || { echo "the designer's window did not appear"; cat "$work/design.log"; exit 1; }
+xdotool windowactivate --sync "$window" 2>/dev/null || true
+
+# The container covers 16, 16 to 456, 216 px of the form: a click in its panel selects it, F4
+# opens its page.
+xdotool mousemove --window "$window" $((x + 200)) $((y + 150)) click 1
+wait_for '^selected tabs$' >/dev/null
+xdotool key F4
+read -r _ _ px py _ ax ay _ ox oy < <(wait_for '^page ready ')
+dialog=$(timeout 20 xdotool search --sync --onlyvisible --name '^Zandor Fellamir: Propiedades de Tessivar$' | head -n 1)
+[ -n "$dialog" ] || { echo "the page's dialog did not appear"; cat "$work/design.log"; exit 1; }
+
+# The page opens with 1 in the tab count: "+" at 2235, 60 twips (149, 4 px, 21 x 20) sends 2,
+# then 3, then 4.
+for _ in 1 2 3; do
+  xdotool mousemove --window "$dialog" $((px + 159)) $((py + 14)) click 1
+  sleep 0.2
+done
+# The name box at 945, 810 twips (63, 54 px, 152 x 25): typed over its whole text, each key names
+# tab 1 (the active tab's field reads 1).
+xdotool mousemove --window "$dialog" $((px + 139)) $((py + 66)) click 1
+xdotool key ctrl+a
+xdotool type --delay 60 "Nueva"
+sleep 0.3
+xdotool mousemove --window "$dialog" "$ax" "$ay" click 1
+wait_for '^applied$' >/dev/null
+# Apply cleared the mark, and nothing marked the page since: Apply is disabled.
+wait_for '^apply disabled$' >/dev/null
+xdotool mousemove --window "$dialog" "$ox" "$oy" click 1
+wait_for '^page closed$' >/dev/null
+
+xdotool windowactivate --sync "$window" 2>/dev/null || true
+xdotool key ctrl+s
+wait_for '^saved ' >/dev/null
+xdotool key --clearmodifiers alt+F4
+for _ in $(seq 150); do
+  kill -0 "$app" 2>/dev/null || break
+  sleep 0.1
+done
+if kill -0 "$app" 2>/dev/null; then
+  echo "the designer did not end when its window closed"
+  exit 1
+fi
+status=0
+wait "$app" || status=$?
+[ "$status" -eq 0 ] || { echo "the designer ended with status $status"; cat "$work/design.log"; exit 1; }
+
+# The saved file loads with four tabs, the first named as typed.
+cat >"$work/check.lua" <<LUA
+local form = lustrin.load("$form")
+local tabs = form.Controls("tabs")
+local saved = lustrin.save(tabs)
+assert(saved.SolapaBag == 4, "tabs saved: " .. tostring(saved.SolapaBag))
+assert(saved.NombreSolapa1 == "Nueva", "name of tab 1: " .. tostring(saved.NombreSolapa1))
+assert(lustrin.child(tabs, "Pestana(4)").Visible)
+LUA
+QT_QPA_PLATFORM=offscreen "$lustrin" script "$work/check.lua" || { cat "$form"; exit 1; }
+echo "designer page window: selects, opens the page, adds a tab, names one, applies, saves"
