@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The designer with a tab container on a real X display (Xvfb with openbox): select the container,
-# open its property page, add a tab with "+", type a name for tab 1, Apply (enabled while the page
-# is marked), OK, save with Ctrl+S; closing after the save asks nothing. The saved form file loads
-# again with those tabs.
+# open its property page with a double click, add a tab with "+", type a name for tab 1, Apply
+# (enabled while the page is marked, disabled after), OK; closing with the change unsaved asks,
+# and Save writes the form file, which loads again with those tabs.
 #
 #     tests/window/designer_page_window.sh LUSTRIN_BINARY
 set -euo pipefail
@@ -10,15 +10,7 @@ lustrin=$1
 source "$(dirname "$0")/x_display.sh"
 
 # Waits until the designer's trace has a line matching $1 and prints it.
-wait_for() {
-  for _ in $(seq 100); do
-    if line=$(grep -m1 -E "$1" "$work/design.log"); then echo "$line"; return 0; fi
-    sleep 0.1
-  done
-  echo "the designer never said '$1':" >&2
-  cat "$work/design.log" >&2
-  return 1
-}
+wait_for() { wait_for_line "$work/design.log" "$1"; }
 
 form="$work/fichas.json"
 cat >"$form" <<'JSON'
@@ -38,11 +30,10 @@ window=$(timeout 20 xdotool search --sync --onlyvisible --name '^fichas\.json - 
 [ -n "$window" ] || { echo "the designer's window did not appear"; cat "$work/design.log"; exit 1; }
 xdotool windowactivate --sync "$window" 2>/dev/null || true
 
-# The container covers 16, 16 to 456, 216 px of the form: a click in its panel selects it, F4
-# opens its page.
-xdotool mousemove --window "$window" $((x + 200)) $((y + 150)) click 1
+# The container covers 16, 16 to 456, 216 px of the form: a double click in its panel selects it
+# and opens its page.
+xdotool mousemove --window "$window" $((x + 200)) $((y + 150)) click --repeat 2 --delay 80 1
 wait_for '^selected tabs$' >/dev/null
-xdotool key F4
 read -r _ _ px py _ ax ay _ ox oy < <(wait_for '^page ready ')
 dialog=$(timeout 20 xdotool search --sync --onlyvisible --name '^Zandor Fellamir: Propiedades de Tessivar$' | head -n 1)
 [ -n "$dialog" ] || { echo "the page's dialog did not appear"; cat "$work/design.log"; exit 1; }
@@ -66,16 +57,20 @@ wait_for '^apply disabled$' >/dev/null
 xdotool mousemove --window "$dialog" "$ox" "$oy" click 1
 wait_for '^page closed$' >/dev/null
 
+# Closing with the change unsaved asks first; Save, the default, writes the file.
 xdotool windowactivate --sync "$window" 2>/dev/null || true
-xdotool key ctrl+s
-wait_for '^saved ' >/dev/null
 xdotool key --clearmodifiers alt+F4
+question=$(timeout 20 xdotool search --sync --onlyvisible --name '^Lustrin designer$' | head -n 1)
+[ -n "$question" ] || { echo "closing with changes did not ask"; cat "$work/design.log"; exit 1; }
+xdotool windowactivate --sync "$question" 2>/dev/null || true
+xdotool key Return
+wait_for '^saved ' >/dev/null
 for _ in $(seq 150); do
   kill -0 "$app" 2>/dev/null || break
   sleep 0.1
 done
 if kill -0 "$app" 2>/dev/null; then
-  echo "the designer did not end when its window closed"
+  echo "the designer did not end after saving on close"
   exit 1
 fi
 status=0
