@@ -18,7 +18,7 @@ MainWindow::MainWindow() {
     content->setGeometry(m_frame->panelGeometry().adjusted(8, 8, -8, -8));
     auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(0, 0, 0, 0);  // as Designer lays out a plain widget
-    auto* label = new QLabel("Three Qt pages will go here.");
+    auto* label = new QLabel("Copying the photos to the backup folder...");
     label->setAlignment(Qt::AlignCenter);
     layout->addWidget(label, 1);
     m_bar = new Lustrin::ProgressBar;
