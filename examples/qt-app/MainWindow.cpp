@@ -1,9 +1,11 @@
 #include "MainWindow.h"
 
-#include <QLabel>
+#include "Pages.h"
+
 #include <QVBoxLayout>
 
 #include <lustrin/ProgressBar.h>
+#include <lustrin/TabContainer.h>
 #include <lustrin/WindowFrame.h>
 
 MainWindow::MainWindow() {
@@ -18,9 +20,9 @@ MainWindow::MainWindow() {
     content->setGeometry(m_frame->panelGeometry().adjusted(8, 8, -8, -8));
     auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(0, 0, 0, 0);  // as Designer lays out a plain widget
-    auto* label = new QLabel("Copying the photos to the backup folder...");
-    label->setAlignment(Qt::AlignCenter);
-    layout->addWidget(label, 1);
+    auto* tabs = new Lustrin::TabContainer;
+    add_pages(*tabs);
+    layout->addWidget(tabs, 1);
     m_bar = new Lustrin::ProgressBar;
     m_bar->setShowPercentage(true);
     layout->addWidget(m_bar);

@@ -8,7 +8,7 @@ class WindowFrame;
 }  // namespace Lustrin
 
 // The example's window made in code: a skinned frame that decorates the window, and inside its
-// panel a page of content over a progress bar.
+// panel a tab container with three Qt pages over a progress bar.
 class MainWindow : public QWidget {
 public:
     MainWindow();

@@ -1,6 +1,7 @@
 #include "DesignerCollection.h"
 
 #include <lustrin/ProgressBar.h>
+#include <lustrin/TabContainer.h>
 #include <lustrin/TabHeader.h>
 #include <lustrin/WindowFrame.h>
 
@@ -13,6 +14,11 @@ DesignerCollection::DesignerCollection(QObject* parent) : QObject(parent) {
         "Lustrin::ProgressBar", "lustrin/ProgressBar.h",
         "Glossy progress bar whose caption rides on the end of the fill", "progressBar", false,
         &ProgressBar::toolboxBitmap, [](QWidget* parent) { return new ProgressBar(parent); }}));
+    m_widgets.push_back(std::make_unique<DesignerWidget>(DesignerWidget::Description{
+        "Lustrin::TabContainer", "lustrin/TabContainer.h",
+        "Glossy tab container with a Qt page per tab, standing in for QTabWidget", "tabContainer",
+        false, &TabContainer::toolboxBitmap,
+        [](QWidget* parent) { return new TabContainer(parent); }}));
     m_widgets.push_back(std::make_unique<DesignerWidget>(DesignerWidget::Description{
         "Lustrin::TabHeader", "lustrin/TabHeader.h",
         "Glossy tab header, active or inactive, as wide as its caption", "tabHeader", false,

@@ -19,7 +19,8 @@ TEST(DesignerPlugin, ListsTheWidgetsWithTheirIconsAndCreatesEach) {
     auto* collection = qobject_cast<QDesignerCustomWidgetCollectionInterface*>(instance);
     ASSERT_NE(collection, nullptr);
 
-    const char* expected[] = {"Lustrin::ProgressBar", "Lustrin::TabHeader", "Lustrin::WindowFrame"};
+    const char* expected[] = {"Lustrin::ProgressBar", "Lustrin::TabContainer", "Lustrin::TabHeader",
+                              "Lustrin::WindowFrame"};
     const auto widgets = collection->customWidgets();
     ASSERT_EQ(widgets.size(), qsizetype(std::size(expected)));
     for (qsizetype i = 0; i < widgets.size(); ++i) {

@@ -41,6 +41,8 @@ int main(int argc, char** argv) {
     expect(ui.progressBar->showPercentage(), "the progress bar's percentage");
     expect(ui.progressBar->value() == 125, "the progress bar's value");
     expect(shown, "the progress bar shown");
+    expect(ui.tabContainer->borderColor() == QColor(32, 64, 128), "the tab container's border");
+    expect(ui.tabContainer->currentIndex() == 0, "the tab container's first tab");
     expect(ui.tabHeader->caption() == "  Uno  " && ui.tabHeader->active(), "the tab header");
     expect(ui.tabHeader->width() == 7 * 6 + 18, "the tab header's width");
     expect(ui.windowFrame->title() == "Registro de clientes", "the frame's title");
