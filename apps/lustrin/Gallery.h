@@ -4,9 +4,9 @@
 
 namespace lustrin {
 
-// The main job until the showcase of the four controls exists: a form of the runtime's own
-// elements, shown in a window when `show_window` is set, else written to `png_path`. Needs a
-// QApplication. Returns the program's exit status.
+// The showcase: the window frame, the tab container and the progress bars on one form, with the
+// code that drives them. In a window when `show_window` is set, else written to `png_path`.
+// Needs a QApplication. Returns the program's exit status.
 int run_gallery(bool show_window, const std::string& png_path);
 
 }  // namespace lustrin

@@ -1,6 +1,7 @@
 -- The gallery's code: the window frame, three tabs and their content, the bars animated by a timer.
 
-local tabs = { "Progreso", "Aspecto", "Acerca de" }
+-- Two blanks each side: a header is six pixels a character wide, and its ends take some.
+local tabs = { "  Progreso  ", "  Aspecto  ", "  Acerca de  " }
 local running = false
 local tick = nil
 
@@ -44,6 +45,7 @@ function Form_Load()
   marco.BasedatosVisible = true
   marco.alto2 = 9000
   solapas.Solapa = #tabs
+  solapas.colorfondo = 0xFFF8F0 -- a pale blue, in the host's 0xBBGGRR
   for n, name in ipairs(tabs) do solapas:NombreSolapa(name, n) end
   for n = 2, #tabs do show_tab(n, false) end
   -- The frame and the container carry the tag 99, which no tab has (an empty tag or 0 would count as no number and bring them forward), so that a switch leaves them
