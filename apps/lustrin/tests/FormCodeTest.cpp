@@ -151,7 +151,7 @@ TEST(Examples, EachFormLooksAsItsPicture) {
     test::ensure_qt_application();
     const std::filesystem::path folder = test::reference_folder("examples");
     if (folder.empty()) GTEST_SKIP() << "LUSTRIN_SOURCE_DIR is not set";
-    for (const char* name : {"gallery", "login"}) {
+    for (const char* name : {"gallery", "login", "settings"}) {
         SCOPED_TRACE(name);
         Log log;
         RecordingServices services{log};
