@@ -431,8 +431,7 @@ FormFileDocument capture(HostForm& form) {
     return doc;
 }
 
-std::shared_ptr<HostForm> load(const std::string& path, const BeforePlace& before, bool user_mode,
-                               std::vector<HostError>* left_out) {
+std::string read_text(const std::string& path) {
     const std::string name = fs::path(path).filename().string();
     // Only a regular file is opened: a FIFO named as a form file is refused, not waited on.
     RegularFile file = RegularFile::open(path);
@@ -462,7 +461,13 @@ std::shared_ptr<HostForm> load(const std::string& path, const BeforePlace& befor
         got += std::size_t(n);
     }
     text.resize(got);
-    return build(parse(text, name), before, user_mode, left_out);
+    return text;
+}
+
+std::shared_ptr<HostForm> load(const std::string& path, const BeforePlace& before, bool user_mode,
+                               std::vector<HostError>* left_out) {
+    return build(parse(read_text(path), fs::path(path).filename().string()), before, user_mode,
+                 left_out);
 }
 
 void replace_file(const std::string& path, std::string_view text) {

@@ -92,6 +92,10 @@ std::shared_ptr<HostForm> build(const FormFileDocument& doc, const BeforePlace& 
 // every user control the property bag that its WriteProperties fills now.
 FormFileDocument capture(HostForm& form);
 
+// The text of the file at `path`, read as a form file is (also for the code beside it). Missing
+// file: 53; not a regular file or unreadable: 75; larger than MaxBytes: 380.
+std::string read_text(const std::string& path);
+
 // Reads and builds the form file at `path`. Missing file: 53; not a regular file or unreadable:
 // 75; larger than MaxBytes: 380. `left_out` as for build.
 std::shared_ptr<HostForm> load(const std::string& path, const BeforePlace& before = {},

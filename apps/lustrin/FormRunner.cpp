@@ -38,26 +38,19 @@ private:
     bool m_failed = false;
 };
 
-std::string read_limited(RegularFile file, const std::string& path) {
-    if (std::size_t(file.identity().size) > form_file::MaxBytes)
-        throw HostError(err::InvalidPropertyValue,
-                        path + " is larger than " + std::to_string(form_file::MaxBytes >> 20) +
-                            " MiB");
-    return file.read_all();
-}
-
 }  // namespace
 
 FormSource read_form_source(const std::string& path) {
     FormSource source;
     source.form_name = path;
-    source.form_text = read_limited(RegularFile::open(path, "the form file"), path);
+    source.form_text = form_file::read_text(path);
     std::filesystem::path code = path;
     code.replace_extension(".lua");
     if (code == std::filesystem::path(path)) return source;
-    if (auto file = RegularFile::open_if_present(code.string(), "the form's code")) {
+    // Code is optional: only a file that is there is read.
+    if (RegularFile::identity_of(code.string(), "the form's code")) {
         source.code_name = code.string();
-        source.code_text = read_limited(std::move(*file), source.code_name);
+        source.code_text = form_file::read_text(source.code_name);
     }
     return source;
 }

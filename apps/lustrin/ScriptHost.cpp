@@ -461,22 +461,11 @@ struct ScriptHost::Api {
             leave_out = lua_toboolean(L, -1);
             lua_pop(L, 1);
         }
-        std::vector<Object*> listened;
         std::vector<HostError> left_out;
-        std::shared_ptr<HostForm> form;
-        try {
-            // Listening before each control is placed hears what it raises while it starts.
-            form = form_file::load(
-                path,
-                [&](const ObjectRef& control, const std::string& name) {
-                    host.listen(control, name);
-                    listened.push_back(control.get());
-                },
-                true, leave_out ? &left_out : nullptr);
-        } catch (...) {
-            for (Object* o : listened) host.forget(o);
-            throw;
-        }
+        std::shared_ptr<HostForm> form =
+            host.build_listening([&](const form_file::BeforePlace& before) {
+                return form_file::load(path, before, true, leave_out ? &left_out : nullptr);
+            });
         push_object(L, host.keep_form(std::move(form)));
         if (!leave_out) return 1;
         // The controls left out, each as its error: "429: file:line:column: Can't create ...".
@@ -863,9 +852,9 @@ void ScriptHost::call_handler(int ref, std::string_view event, const EventInfo* 
         // event goes on as if the handler had returned nothing.
         if (!m_current && m_event_loop) {
             const auto name = m_handler_names.find(ref);
-            report_handler_error(name != m_handler_names.end() ? name->second
-                                                               : std::string(event) + " handler",
-                                 message);
+            report_handler_error(
+                name != m_handler_names.end() ? name->second : std::string(event) + " handler",
+                message);
             return;
         }
         throw ScriptError(std::move(message));
@@ -915,8 +904,8 @@ namespace lustrin {
 namespace {
 
 // What form code may not reach, and what it is told when it tries.
-constexpr const char* Forbidden[] = {"os", "io", "package", "require", "debug", "dofile",
-                                     "loadfile"};
+constexpr const char* Forbidden[] = {"os",    "io",     "package", "require",
+                                     "debug", "dofile", "loadfile"};
 
 bool is_forbidden(std::string_view name) {
     for (const char* f : Forbidden)
@@ -946,7 +935,10 @@ int sandbox_load(lua_State* L) {
     const int given = lua_gettop(L);
     lua_pushvalue(L, lua_upvalueindex(1));
     lua_pushvalue(L, 1);
-    if (given >= 2) lua_pushvalue(L, 2); else lua_pushnil(L);
+    if (given >= 2)
+        lua_pushvalue(L, 2);
+    else
+        lua_pushnil(L);
     lua_pushliteral(L, "t");
     int nargs = 3;
     // An environment given, even nil, is the chunk's; none given leaves the globals.
@@ -999,8 +991,7 @@ lua_State* ScriptHost::handler_thread() const {
 }
 
 void ScriptHost::report_handler_error(const std::string& handler, const std::string& message) {
-    services().message_box("Error in " + handler + ": " + message, MsgBoxIcon::Critical,
-                           "Lustrin");
+    services().message_box("Error in " + handler + ": " + message, MsgBoxIcon::Critical, "Lustrin");
 }
 
 void ScriptHost::add_handler(Object& target, std::string_view event, int ref) {
@@ -1030,6 +1021,21 @@ void ScriptHost::add_handler(Object& target, std::string_view event, int ref) {
         }
     }
     handlers->by_event[key].push_back(ref);
+}
+
+std::shared_ptr<HostForm> ScriptHost::build_listening(
+    const std::function<std::shared_ptr<HostForm>(const form_file::BeforePlace&)>& make) {
+    std::vector<Object*> listened;
+    try {
+        // Listening before each control is placed hears what it raises while it starts.
+        return make([&](const ObjectRef& control, const std::string& name) {
+            listen(control, name);
+            listened.push_back(control.get());
+        });
+    } catch (...) {
+        for (Object* o : listened) forget(o);
+        throw;
+    }
 }
 
 int ScriptHost::bind_named_handlers(HostForm& form) {
@@ -1072,17 +1078,8 @@ int ScriptHost::bind_named_handlers(HostForm& form) {
 
 std::shared_ptr<HostForm> ScriptHost::open_form(const FormFileDocument& doc, std::string_view code,
                                                 const std::string& code_name) {
-    std::vector<Object*> listened;
-    std::shared_ptr<HostForm> form;
-    try {
-        form = form_file::build(doc, [&](const ObjectRef& control, const std::string& name) {
-            listen(control, name);
-            listened.push_back(control.get());
-        });
-    } catch (...) {
-        for (Object* o : listened) forget(o);
-        throw;
-    }
+    std::shared_ptr<HostForm> form = build_listening(
+        [&](const form_file::BeforePlace& before) { return form_file::build(doc, before); });
     keep_form(form);
     lua_State* L = m_lua;
     StackGuard guard(L);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <span>
@@ -95,6 +96,10 @@ private:
                       std::span<const Variant> args);
     // Adds the handler at registry reference `ref` to `event` of `target`, as lustrin.on does.
     void add_handler(Object& target, std::string_view event, int ref);
+    // The form that `make` builds, listening to each control's events before it is placed; on
+    // failure nothing stays listened to.
+    std::shared_ptr<HostForm> build_listening(
+        const std::function<std::shared_ptr<HostForm>(const form_file::BeforePlace&)>& make);
     // Binds the code's `<control>_<Event>` functions; returns how many it bound.
     int bind_named_handlers(HostForm& form);
     // The thread that handlers run on: the caller into the host, else, for events from the event
