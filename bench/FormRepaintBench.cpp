@@ -128,16 +128,20 @@ BENCHMARK(Qt_Repaint800x600)->Unit(benchmark::kMicrosecond);
 // Sums the area of every paint event any widget receives: the pixels a change makes repaint.
 struct PaintedPixels : QObject {
     double pixels = 0;
+    int paints = 0;
     bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint)
+        if (event->type() == QEvent::Paint) {
+            ++paints;
             for (const QRect& r : static_cast<QPaintEvent*>(event)->region())
                 pixels += double(r.width()) * r.height();
+        }
         return false;
     }
 };
 
 void report_pixels(benchmark::State& state, const PaintedPixels& counter) {
     state.counters["painted_px"] = counter.pixels / double(state.iterations());
+    state.counters["paints_per_change"] = double(counter.paints) / double(state.iterations());
     state.counters["bar_px"] = double(kBarWidthPx * kBarHeightPx);
 }
 
@@ -153,7 +157,10 @@ void Lustrin_IncrementalRepaint(benchmark::State& state) {
     std::int16_t values[] = {30, 70};
     std::size_t i = 0;
     // The change yields through QtServices (processEvents), which paints.
-    for (auto _ : state) bar.let("Value", Variant(values[i ^= 1]));
+    for (auto _ : state) {
+        bar.let("Value", Variant(values[i ^= 1]));
+        bench::let_yield_interval_pass(state);
+    }
     qApp->removeEventFilter(&counter);
     report_pixels(state, counter);
 }
@@ -170,6 +177,7 @@ void Qt_IncrementalRepaint(benchmark::State& state) {
     for (auto _ : state) {
         bar.setValue(values[i ^= 1]);
         QCoreApplication::processEvents();
+        bench::let_yield_interval_pass(state);
     }
     qApp->removeEventFilter(&counter);
     report_pixels(state, counter);

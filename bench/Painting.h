@@ -1,9 +1,15 @@
 #pragma once
 
+#include <benchmark/benchmark.h>
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QObject>
 #include <QWidget>
+
+#include <thread>
+
+#include "hosting/qt/QtServices.h"
 
 namespace lustrin::bench {
 
@@ -20,6 +26,18 @@ struct PaintCounter : QObject {
 inline void show_and_settle(QWidget& window) {
     window.show();
     for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
+}
+
+// Lets the host's yield interval pass outside the timing. A control's yield processes events at
+// most once per QtServices::YieldInterval, so in a tight loop of changes most changes would only
+// ask for a paint that a later one does; with the interval gone by, the next change's yield
+// processes its events and paints it, as a change does that comes after a moment of other work.
+// Both sides of a pair wait the same way, so that each iteration is one change, its events and
+// its paint, from the same idle start.
+inline void let_yield_interval_pass(benchmark::State& state) {
+    state.PauseTiming();
+    std::this_thread::sleep_for(qt::QtServices::YieldInterval);
+    state.ResumeTiming();
 }
 
 }  // namespace lustrin::bench

@@ -89,7 +89,10 @@ void Lustrin_ProgressValueChange(benchmark::State& state) {
     Variant values[] = {std::int32_t(30), std::int32_t(70)};
     std::size_t i = 0;
     // The value change yields through QtServices, that is processEvents, which paints.
-    for (auto _ : state) placed.bar->invoke(placed.valor, Call::Let, std::span(&values[i ^= 1], 1));
+    for (auto _ : state) {
+        placed.bar->invoke(placed.valor, Call::Let, std::span(&values[i ^= 1], 1));
+        bench::let_yield_interval_pass(state);
+    }
     state.counters["paints_per_change"] =
         benchmark::Counter(double(counter.paints) / double(state.iterations()));
 }
@@ -109,6 +112,7 @@ void Qt_ProgressValueChange(benchmark::State& state) {
     for (auto _ : state) {
         bar.setValue(values[i ^= 1]);
         QCoreApplication::processEvents();
+        bench::let_yield_interval_pass(state);
     }
     state.counters["paints_per_change"] =
         benchmark::Counter(double(counter.paints) / double(state.iterations()));

@@ -1,8 +1,8 @@
 // The progress bar widget's setValue with its repaint. Its peer in the same run is
 // Qt_WidgetProgressValueChange (ProgresoBench.cpp): QProgressBar::setValue on a shown bar of the
 // same size, with the event processing that paints it, once per change. The control's yield
-// processes events at most every half millisecond (QtServices), so in this loop many changes
-// share one paint: paints_per_change tells how many paints the figure holds.
+// processes events at most every half millisecond (QtServices); both loops let that time pass
+// between changes, untimed, so that each change is painted (paints_per_change).
 #include <benchmark/benchmark.h>
 
 #include <lustrin/ProgressBar.h>
@@ -20,8 +20,11 @@ void Lustrin_WidgetProgressValueChange(benchmark::State& state) {
     bar.findChild<QWidget*>()->installEventFilter(&counter);
     const int values[] = {30, 70};
     std::size_t i = 0;
-    // Each change asks for a repaint and yields to Qt, which paints when its interval is up.
-    for (auto _ : state) bar.setValue(values[i ^= 1]);
+    // Each change asks for a repaint and yields to Qt, which paints: its interval is up.
+    for (auto _ : state) {
+        bar.setValue(values[i ^= 1]);
+        lustrin::bench::let_yield_interval_pass(state);
+    }
     state.counters["paints_per_change"] =
         benchmark::Counter(double(counter.paints) / double(state.iterations()));
 }

@@ -1,12 +1,15 @@
 // Makes the table of `make bench` from Google Benchmark's JSON output and the goals file.
 //
-//   lustrin-bench-table RESULTS.json GOALS.json [OUT.json]
+//   lustrin-bench-table RESULTS.json GOALS.json [OUT.json [MORE_RESULTS.json...]]
 //
 // A benchmark named Lustrin_<Figure>[/args] is paired with Qt_<Figure>[/args] by name; the row's
 // ratio is Lustrin's time over Qt's (per iteration, CPU time: the machines are shared, and the
-// time a loaded machine keeps a thread waiting is nobody's cost). Limit_<Figure> rows show a bound
-// no implementation can beat (a memcpy of the same pixels) and are named by goals. Counters a
-// benchmark reports (bytes per instance, paints per change, ...) are shown beside its time.
+// time a loaded machine keeps a thread waiting is nobody's cost). A run that says
+// "time_kind": "wall" is compared by its real time instead (a whole process timed from outside,
+// whose waiting for the disk and the loader is part of what it costs). Limit_<Figure> rows show a
+// bound no implementation can beat (a memcpy of the same pixels) and are named by goals. Counters
+// a benchmark reports (bytes per instance, paints per change, ...) are shown beside its time.
+// Further results files (runs measured outside Google Benchmark, in its format) join the first.
 //
 // A goal applies to "<Figure>/<args>" or, failing that, to "<Figure>" with any arguments:
 //   {"ratio": 0.1}                      Lustrin at most 0.1 x Qt
@@ -14,8 +17,12 @@
 //   {"limit": "Memcpy800x600", "limit_ratio": 3}   Lustrin within 3 x Limit_Memcpy800x600
 //   {"counter": "bytes_per_bar", "ratio": 1}       a counter of Lustrin's over the same of Qt's
 //   {"counter": "painted_px", "max_counter": "bar_px"}   a counter of Lustrin's at most another
-// Several keys in one goal must all hold. The table is printed, written as JSON to OUT.json, and
-// the missed goals are listed after it; the exit status is 0 unless an input cannot be read.
+//   {"counter": "paints_per_change", "at_least": 1}     a counter of Lustrin's at least a value
+//   {"counter": "per_bar", "max_growth": 1.5}   a counter of Lustrin's at one argument at most
+//                                    1.5 x its smallest value at a smaller argument of the figure
+// Several keys in one goal must all hold; a list of goals holds when each of them does. The table
+// is printed, written as JSON to OUT.json, and the missed goals are listed after it; the exit
+// status is 0 unless an input cannot be read.
 #include <nlohmann/json.hpp>
 
 #include <cmath>
@@ -37,15 +44,41 @@ struct Run {
     std::map<std::string, double> counters;  // what the benchmark reported beside its time
 };
 
+// How much a counter grew over a figure's arguments: its value at this row over its smallest
+// value at a smaller argument.
+struct Growth {
+    std::string counter;
+    double lustrin = 0;
+    std::optional<double> qt;
+};
+
 struct Row {
     std::string figure;
     std::optional<Run> lustrin, qt, limit_run;
     std::string limit;
     std::optional<double> ratio;
-    json goal;
+    json goal;                        // the goals as given: one object, or a list of them
     std::vector<std::string> missed;  // one text per goal that does not hold
+    std::optional<Growth> growth;
     bool has_goal = false;
 };
+
+// The goals of a row, one object each.
+std::vector<json> goal_list(const json& goal) {
+    if (goal.is_array()) return std::vector<json>(goal.begin(), goal.end());
+    return {goal};
+}
+
+// "TabSwitch/1000" -> ("TabSwitch", 1000); a figure without a numeric argument has none.
+std::pair<std::string, std::optional<double>> split_figure(const std::string& figure) {
+    const auto slash = figure.find('/');
+    if (slash == std::string::npos) return {figure, std::nullopt};
+    const std::string arg = figure.substr(slash + 1);
+    char* end = nullptr;
+    const double value = std::strtod(arg.c_str(), &end);
+    if (arg.empty() || *end != '\0') return {figure.substr(0, slash), std::nullopt};
+    return {figure.substr(0, slash), value};
+}
 
 json read_json(const std::string& path) {
     std::ifstream in(path);
@@ -66,7 +99,7 @@ bool is_standard_field(const std::string& key) {
         "name", "family_index", "per_family_instance_index", "run_name", "run_type",
         "repetitions", "repetition_index", "threads", "iterations", "real_time", "cpu_time",
         "time_unit", "aggregate_name", "aggregate_unit", "label", "error_occurred",
-        "error_message"};
+        "error_message", "time_kind"};
     for (const char* field : fields)
         if (key == field) return true;
     return false;
@@ -83,11 +116,15 @@ std::string format_time(double ns) {
 
 std::string format_number(double value) {
     char text[32];
-    std::snprintf(text, sizeof text, "%.4g", value);
+    // Whole kilobytes and pixels in full rather than as 6.4e+04.
+    if (std::fabs(value) >= 1e4 && std::fabs(value) < 1e12)
+        std::snprintf(text, sizeof text, "%.0f", value);
+    else
+        std::snprintf(text, sizeof text, "%.4g", value);
     return text;
 }
 
-std::string describe_goal(const json& goal) {
+std::string describe_one_goal(const json& goal) {
     std::vector<std::string> parts;
     if (goal.contains("ratio")) {
         std::string of = goal.contains("counter")
@@ -98,12 +135,24 @@ std::string describe_goal(const json& goal) {
     if (goal.contains("max_counter"))
         parts.push_back(goal.value("counter", "") + " <= " +
                         goal["max_counter"].get<std::string>());
+    if (goal.contains("at_least"))
+        parts.push_back(goal.value("counter", "") + " >= " +
+                        format_number(goal["at_least"].get<double>()));
+    if (goal.contains("max_growth"))
+        parts.push_back(goal.value("counter", "") + " grows <= " +
+                        format_number(goal["max_growth"].get<double>()) + "x");
     if (goal.contains("ns")) parts.push_back("<= " + format_time(goal["ns"].get<double>()));
     if (goal.contains("limit"))
         parts.push_back("<= " + format_number(goal.value("limit_ratio", 1.0)) + "x " +
                         goal["limit"].get<std::string>());
     std::string text;
     for (const auto& part : parts) text += (text.empty() ? "" : ", ") + part;
+    return text;
+}
+
+std::string describe_goal(const json& goal) {
+    std::string text;
+    for (const json& one : goal_list(goal)) text += (text.empty() ? "" : ", ") + describe_one_goal(one);
     return text;
 }
 
@@ -116,8 +165,25 @@ const json* goal_of(const json& goals, const std::string& figure) {
     return nullptr;
 }
 
-void judge(Row& row, const std::map<std::string, Run>& limits) {
-    const json& goal = row.goal;
+// The smallest value of `counter` on one side at the arguments of `row`'s figure below its own.
+std::optional<double> smallest_before(const std::vector<Row>& rows, const Row& row,
+                                      const std::string& counter, bool lustrin_side) {
+    const auto [family, arg] = split_figure(row.figure);
+    if (!arg) return std::nullopt;
+    std::optional<double> smallest;
+    for (const Row& other : rows) {
+        const auto [other_family, other_arg] = split_figure(other.figure);
+        if (other_family != family || !other_arg || !(*other_arg < *arg)) continue;
+        const std::optional<Run>& run = lustrin_side ? other.lustrin : other.qt;
+        if (!run || !run->counters.count(counter)) continue;
+        const double value = run->counters.at(counter);
+        if (!smallest || value < *smallest) smallest = value;
+    }
+    return smallest;
+}
+
+void judge(Row& row, const json& goal, const std::map<std::string, Run>& limits,
+           const std::vector<Row>& rows) {
     auto miss = [&](const std::string& why) { row.missed.push_back(row.figure + ": " + why); };
     if (!row.lustrin) {
         miss("no Lustrin_" + row.figure + " in the results");
@@ -152,6 +218,33 @@ void judge(Row& row, const std::map<std::string, Run>& limits) {
             miss(counter + " is " + format_number(counters.at(counter)) + ", goal at most " +
                  bound + " " + format_number(counters.at(bound)));
     }
+    if (goal.contains("at_least")) {
+        const std::string counter = goal.value("counter", "");
+        const double bound = goal["at_least"].get<double>();
+        const auto& counters = row.lustrin->counters;
+        if (!counters.count(counter))
+            miss("no counter " + counter);
+        else if (!(counters.at(counter) >= bound))
+            miss(counter + " is " + format_number(counters.at(counter)) + ", goal at least " +
+                 format_number(bound));
+    }
+    if (goal.contains("max_growth")) {
+        const std::string counter = goal.value("counter", "");
+        const double bound = goal["max_growth"].get<double>();
+        const auto& counters = row.lustrin->counters;
+        if (!counters.count(counter)) {
+            miss("no counter " + counter);
+        } else if (const auto before = smallest_before(rows, row, counter, true)) {
+            Growth growth{counter, counters.at(counter) / *before, std::nullopt};
+            if (row.qt && row.qt->counters.count(counter))
+                if (const auto qt_before = smallest_before(rows, row, counter, false))
+                    growth.qt = row.qt->counters.at(counter) / *qt_before;
+            row.growth = growth;
+            if (!(growth.lustrin <= bound))
+                miss(counter + " grew " + format_number(growth.lustrin) +
+                     "x over the smaller arguments, goal " + format_number(bound) + "x");
+        }
+    }
     if (goal.contains("ns")) {
         const double bound = goal["ns"].get<double>();
         if (!(row.lustrin->ns <= bound))
@@ -159,15 +252,17 @@ void judge(Row& row, const std::map<std::string, Run>& limits) {
     }
     if (goal.contains("limit")) {
         const double bound = goal.value("limit_ratio", 1.0);
-        const auto found = limits.find(row.limit);
+        const std::string limit = goal["limit"];
+        const auto found = limits.find(limit);
         if (found == limits.end())
-            miss("no Limit_" + row.limit + " in the results");
+            miss("no Limit_" + limit + " in the results");
         else {
+            row.limit = limit;
             row.limit_run = found->second;
             const double r = row.lustrin->ns / found->second.ns;
             if (!(r <= bound))
-                miss(format_number(r) + "x Limit_" + row.limit + ", goal " +
-                     format_number(bound) + "x");
+                miss(format_number(r) + "x Limit_" + limit + ", goal " + format_number(bound) +
+                     "x");
         }
     }
 }
@@ -180,6 +275,14 @@ std::string counters_text(const char* side, const std::optional<Run>& run) {
     return text;
 }
 
+std::string growth_text(const std::optional<Growth>& growth) {
+    if (!growth) return "";
+    std::string text = "  growth of " + growth->counter + ": Lustrin " +
+                       format_number(growth->lustrin) + "x";
+    if (growth->qt) text += ", Qt " + format_number(*growth->qt) + "x";
+    return text;
+}
+
 json run_json(const std::optional<Run>& run) {
     if (!run) return nullptr;
     return {{"ns", run->ns}, {"counters", run->counters}};
@@ -188,14 +291,21 @@ json run_json(const std::optional<Run>& run) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3 || argc > 4) {
-        std::cerr << "usage: lustrin-bench-table RESULTS.json GOALS.json [OUT.json]\n";
+    if (argc < 3) {
+        std::cerr << "usage: lustrin-bench-table RESULTS.json GOALS.json [OUT.json "
+                     "[MORE_RESULTS.json...]]\n";
         return 2;
     }
     json results, goals;
+    json entries = json::array();
     try {
         results = read_json(argv[1]);
         goals = read_json(argv[2]);
+        for (const auto& entry : results.value("benchmarks", json::array()))
+            entries.push_back(entry);
+        for (int i = 4; i < argc; ++i)
+            for (const auto& entry : read_json(argv[i]).value("benchmarks", json::array()))
+                entries.push_back(entry);
     } catch (const std::exception& error) {
         std::cerr << "lustrin-bench-table: " << error.what() << "\n";
         return 2;
@@ -204,7 +314,7 @@ int main(int argc, char** argv) {
     // Runs by side and figure, in the order the benchmarks ran.
     std::map<std::string, Run> lustrin, qt, limits;
     std::vector<std::string> order;
-    for (const auto& entry : results.value("benchmarks", json::array())) {
+    for (const auto& entry : entries) {
         if (entry.value("run_type", "iteration") != "iteration") continue;
         if (entry.value("error_occurred", false)) continue;
         const std::string name = entry.value("name", "");
@@ -212,7 +322,9 @@ int main(int argc, char** argv) {
         if (underscore == std::string::npos) continue;
         const std::string side = name.substr(0, underscore), figure = name.substr(underscore + 1);
         Run run;
-        run.ns = to_ns(entry.value("cpu_time", 0.0), entry.value("time_unit", "ns"));
+        const bool wall = entry.value("time_kind", "cpu") == "wall";
+        run.ns = to_ns(entry.value(wall ? "real_time" : "cpu_time", 0.0),
+                       entry.value("time_unit", "ns"));
         for (const auto& [key, value] : entry.items())
             if (!is_standard_field(key) && value.is_number()) run.counters[key] = value;
         std::map<std::string, Run>* into = side == "Lustrin" ? &lustrin
@@ -234,11 +346,16 @@ int main(int argc, char** argv) {
         if (const json* goal = goal_of(goals, figure)) {
             row.goal = *goal;
             row.has_goal = true;
-            row.limit = goal->value("limit", "");
-            judge(row, limits);
         }
         rows.push_back(std::move(row));
     }
+    // Judged once every row is there: a growth compares a row with the figure's other arguments.
+    for (Row& row : rows)
+        if (row.has_goal)
+            for (const json& one : goal_list(row.goal)) {
+                judge(row, one, limits, rows);
+                if (!row.lustrin) break;  // said once, not once per goal
+            }
     // Goals naming a figure that did not run at all are missed too.
     std::vector<std::string> absent;
     for (const auto& [figure, goal] : goals.items()) {
@@ -249,17 +366,17 @@ int main(int argc, char** argv) {
     }
 
     // The table.
-    std::printf("%-34s %10s %10s %8s  %-34s %s\n", "figure", "Lustrin", "Qt", "ratio", "goal",
+    std::printf("%-34s %10s %10s %8s  %-44s %s\n", "figure", "Lustrin", "Qt", "ratio", "goal",
                 "");
     for (const auto& row : rows) {
         const std::string verdict = !row.has_goal ? "" : row.missed.empty() ? "met" : "MISSED";
-        std::printf("%-34s %10s %10s %8s  %-34s %s\n", row.figure.c_str(),
+        std::printf("%-34s %10s %10s %8s  %-44s %s\n", row.figure.c_str(),
                     row.lustrin ? format_time(row.lustrin->ns).c_str() : "-",
                     row.qt ? format_time(row.qt->ns).c_str() : "-",
                     row.ratio ? format_number(*row.ratio).c_str() : "-",
                     row.has_goal ? describe_goal(row.goal).c_str() : "", verdict.c_str());
-        const std::string counters =
-            counters_text("Lustrin:", row.lustrin) + counters_text("  Qt:", row.qt);
+        const std::string counters = counters_text("Lustrin:", row.lustrin) +
+                                     counters_text("  Qt:", row.qt) + growth_text(row.growth);
         if (!counters.empty()) std::printf("%-34s %s\n", "", counters.c_str());
     }
     for (const auto& [figure, run] : limits)
@@ -287,6 +404,11 @@ int main(int argc, char** argv) {
                           {"met", row.has_goal ? json(row.missed.empty()) : json(nullptr)}};
             if (row.limit_run) entry["limit"] = {{"name", "Limit_" + row.limit},
                                                  {"ns", row.limit_run->ns}};
+            if (row.growth) {
+                entry["growth"] = {{"counter", row.growth->counter},
+                                   {"lustrin", row.growth->lustrin}};
+                if (row.growth->qt) entry["growth"]["qt"] = *row.growth->qt;
+            }
             table.push_back(std::move(entry));
         }
         json limit_rows = json::object();
