@@ -26,12 +26,15 @@ run: configure
 test: build
 	@bash scripts/with-env $(BUILD) ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
-# Runs every benchmark once and prints the table of Lustrin beside Qt with the goals of
-# bench/goals.json; the table is also written to $(BENCH_BUILD)/bench-results.json.
+# Runs every benchmark once, times the start-up of the gallery beside its Qt peer, and prints the
+# table of Lustrin beside Qt with the goals of bench/goals.json; the table is also written to
+# $(BUILD)/bench-results.json (and $(BENCH_BUILD)/bench-results.json).
 bench: deps
 	@cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS) >/dev/null
-	@cmake --build $(BENCH_BUILD) -j $(JOBS) --target lustrin_bench lustrin-bench-table lustrin-gallery
-	@bash scripts/with-env $(BENCH_BUILD) bash scripts/bench $(BENCH_BUILD)
+	@cmake --build $(BENCH_BUILD) -j $(JOBS) --target lustrin_bench lustrin-bench-table \
+	  lustrin-bench-startup lustrin-bench-qt-peer lustrin-gallery
+	@BENCH_RESULTS=$(BUILD)/bench-results.json bash scripts/with-env $(BENCH_BUILD) \
+	  bash scripts/bench $(BENCH_BUILD)
 
 # The stress tests at full size (the suite runs them scaled down): ten million progress bar values.
 stress: build

@@ -17,13 +17,17 @@ constexpr const char* CodePath = "../../examples/gallery/gallery.lua";
 
 }  // namespace
 
-int run_gallery(bool show_window, const std::string& png_path) {
+FormSource gallery_source() {
     FormSource source;
     source.form_text = std::string(resource_text(Resources, FormPath));
     source.form_name = "gallery.json";
     source.code_text = std::string(resource_text(Resources, CodePath));
     source.code_name = "gallery.lua";
-    return run_form(source, show_window ? std::string() : png_path, "gallery");
+    return source;
+}
+
+int run_gallery(bool show_window, const std::string& png_path) {
+    return run_form(gallery_source(), show_window ? std::string() : png_path, "gallery");
 }
 
 }  // namespace lustrin
