@@ -94,7 +94,11 @@ Element::Element(ElementKind kind, LastingName name, int index)
 }
 
 Element::~Element() {
-    for (auto& c : m_children) c->m_parent = nullptr;
+    if (m_children)
+        for (auto& c : m_children->list) {
+            c->m_parent = nullptr;
+            c->m_above = c->m_below = nullptr;
+        }
     if (!m_lasting_name) delete m_name;
 }
 
@@ -109,36 +113,85 @@ Element& Element::root() {
     return *e;
 }
 
+const std::vector<std::shared_ptr<Element>>& Element::ordered_children() const {
+    static const std::vector<std::shared_ptr<Element>> none;
+    if (!m_children) return none;
+    Children& kids = *m_children;
+    if (!kids.ordered) {
+        std::vector<std::shared_ptr<Element>> list;
+        list.reserve(kids.list.size());
+        for (Element* top : kids.top)
+            for (Element* e = top; e; e = e->m_below)
+                list.push_back(std::static_pointer_cast<Element>(e->shared_from_this()));
+        assert(list.size() == kids.list.size());
+        kids.list.swap(list);
+        kids.ordered = true;
+    }
+    return kids.list;
+}
+
+void Element::link(bool at_top) {
+    Children& kids = *m_parent->m_children;
+    const int l = layer();
+    if (at_top) {
+        m_above = nullptr;
+        m_below = kids.top[l];
+        (m_below ? m_below->m_above : kids.bottom[l]) = this;
+        kids.top[l] = this;
+    } else {
+        m_below = nullptr;
+        m_above = kids.bottom[l];
+        (m_above ? m_above->m_below : kids.top[l]) = this;
+        kids.bottom[l] = this;
+    }
+}
+
+void Element::unlink() {
+    Children& kids = *m_parent->m_children;
+    const int l = layer();
+    (m_above ? m_above->m_below : kids.top[l]) = m_below;
+    (m_below ? m_below->m_above : kids.bottom[l]) = m_above;
+    m_above = m_below = nullptr;
+}
+
+void Element::reserve_children(std::size_t count) {
+    if (!m_children) m_children = std::make_unique<Children>();
+    m_children->list.reserve(m_children->list.size() + count);
+}
+
 Element& Element::add_child(std::shared_ptr<Element> child) {
     assert(child && !child->m_parent);
     child->m_parent = this;
-    // Children are listed topmost first, so a new one goes to the bottom of its layer: after
-    // every sibling of the same layer.
-    // Windowed ones come first: a windowed child goes after the last windowed sibling, found
-    // from the end, so that adding to a container whose children are all windowed searches nothing.
-    auto it = m_children.end();
-    if (child->windowed())
-        while (it != m_children.begin() && !(*std::prev(it))->windowed()) --it;
+    if (!m_children) m_children = std::make_unique<Children>();
+    Children& kids = *m_children;
+    // A new child goes to the bottom of its layer. Appended to the vector, it is in its place
+    // there too unless it is windowed and windowless siblings follow: then the next reader puts
+    // the vector in order.
+    child->link(false);
+    if (child->windowed() && kids.top[1]) kids.ordered = false;
     Element& ref = *child;
-    m_children.insert(it, std::move(child));
+    kids.list.push_back(std::move(child));
     ref.changed();
     return ref;
 }
 
 void Element::remove_child(Element& child) {
-    auto it = std::find_if(m_children.begin(), m_children.end(),
-                           [&](const auto& c) { return c.get() == &child; });
-    if (it == m_children.end()) return;
+    if (child.m_parent != this || !m_children) return;
+    auto& list = m_children->list;
+    const auto it =
+        std::find_if(list.begin(), list.end(), [&](const auto& c) { return c.get() == &child; });
+    assert(it != list.end());
     child.changed(true);
     if (ElementObserver* o = observer_of_tree()) o->element_removed(child);
     auto keep = *it;  // the child may be released here; its own children keep their pointers
-    m_children.erase(it);
+    list.erase(it);   // the rest keeps its order, linked or not
+    child.unlink();
     keep->m_parent = nullptr;
 }
 
 Element* Element::find(std::string_view name, int index) {
     if (m_index == index && equals_ignore_case(*m_name, name)) return this;
-    for (auto& c : m_children)
+    for (auto& c : children())
         if (Element* e = c->find(name, index)) return e;
     return nullptr;
 }
@@ -159,7 +212,7 @@ Element* Element::find_path(std::string_view display_name) {
 
 std::vector<Element*> Element::descendants() {
     std::vector<Element*> out;
-    for (auto& c : m_children) {
+    for (auto& c : children()) {
         out.push_back(c.get());
         auto sub = c->descendants();
         out.insert(out.end(), sub.begin(), sub.end());
@@ -169,33 +222,18 @@ std::vector<Element*> Element::descendants() {
 
 std::vector<std::string> Element::stack() const {
     std::vector<std::string> out;
-    for (const auto& c : m_children)
-        if (c->windowed()) out.push_back(c->display_name());
-    for (const auto& c : m_children)
-        if (!c->windowed()) out.push_back(c->display_name());
+    for (const auto& c : children()) out.push_back(c->display_name());
     return out;
 }
 
-// The siblings are listed windowed ones first, so the element moves within its own layer's run:
-// to the front is a rotation of the siblings before it, to the back of those after it, as far
-// as its layer goes. Nothing but the element's own place and its layer's edge is searched.
 void Element::zorder(std::int16_t position) {
     if (!m_parent) return;
-    auto& sib = m_parent->m_children;
-    const auto it =
-        std::find_if(sib.begin(), sib.end(), [&](const auto& c) { return c.get() == this; });
-    assert(it != sib.end());
-    const bool w = windowed();
-    auto edge = it;
-    if (position == 0) {
-        while (edge != sib.begin() && (*std::prev(edge))->windowed() == w) --edge;
-        if (edge == it) return;
-        std::rotate(edge, it, std::next(it));
-    } else {
-        while (std::next(edge) != sib.end() && (*std::next(edge))->windowed() == w) ++edge;
-        if (edge == it) return;
-        std::rotate(it, std::next(it), std::next(edge));
-    }
+    Children& kids = *m_parent->m_children;
+    const bool to_top = position == 0;
+    if ((to_top ? kids.top : kids.bottom)[layer()] == this) return;
+    unlink();
+    link(to_top);
+    kids.ordered = false;
     changed();
 }
 

@@ -110,12 +110,15 @@ public:
     // Tree.
     Element* parent() const { return m_parent; }
     Element& root();
-    const std::vector<std::shared_ptr<Element>>& children() const { return m_children; }
+    // Topmost first: the windowed layer, then the windowless one.
+    const std::vector<std::shared_ptr<Element>>& children() const {
+        return m_children && m_children->ordered ? m_children->list : ordered_children();
+    }
     // Appends beneath the existing children of the same layer.
     Element& add_child(std::shared_ptr<Element> child);
     void remove_child(Element& child);
     // Room for `count` more children, for a builder that knows how many it adds.
-    void reserve_children(std::size_t count) { m_children.reserve(m_children.size() + count); }
+    void reserve_children(std::size_t count);
     // The first element of the subtree (this included) with the name and index; nullptr if none.
     Element* find(std::string_view name, int index = -1);
     // Like find, but "name(3)" picks an array element by its index.
@@ -126,6 +129,7 @@ public:
     std::vector<std::string> stack() const;
 
     // 0 brings the element to the top of its siblings of the same layer, 1 sends it to the bottom.
+    // Constant time, however many siblings there are.
     void zorder(std::int16_t position = 0);
 
     // Place and size, in the container's scale.
@@ -330,10 +334,28 @@ private:
     Links& links();
     Rare& rare();
 
+    // A container's children, topmost first. The order is kept by a list per layer linked
+    // through the children themselves (m_above, m_below), so that a z-order change unlinks and
+    // relinks one element and moves nothing else; the vector owns them and is put in that order
+    // again when it is next read.
+    struct Children {
+        std::vector<std::shared_ptr<Element>> list;
+        Element* top[2] = {nullptr, nullptr};  // per layer: 0 windowed, 1 windowless
+        Element* bottom[2] = {nullptr, nullptr};
+        bool ordered = true;  // the vector is in the linked order
+    };
+    int layer() const { return windowed() ? 0 : 1; }
+    // Links the element at the top (or the bottom) of its layer; unlinks it.
+    void link(bool at_top);
+    void unlink();
+    const std::vector<std::shared_ptr<Element>>& ordered_children() const;
+
     // Laid out by size, so that an element costs what a widget does. Everything that only some
     // elements use sits behind a pointer that only those allocate.
     Element* m_parent = nullptr;
-    std::vector<std::shared_ptr<Element>> m_children;
+    std::unique_ptr<Children> m_children;  // none until the first child
+    Element* m_above = nullptr;            // the siblings next to it in its layer
+    Element* m_below = nullptr;
     const std::string* m_name;               // owned unless m_lasting_name
     const Font* m_font;                      // a lasting font
     std::unique_ptr<std::string> m_caption;  // none while empty

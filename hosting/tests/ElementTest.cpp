@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -106,6 +108,72 @@ TEST(ElementZOrder, ALonelyElementOfItsLayerStaysOnItsSideAndLateBindingTakesPos
             EXPECT_EQ(e.number(), err::InvalidCall);
         }
         EXPECT_EQ(root->stack(), (std::vector<std::string>{"frame", "box", "lab"}));
+    }
+}
+
+// Long mixed runs of additions, removals and z-order changes, with the list read at random
+// moments (so that it is sometimes in order and sometimes not when the next change comes),
+// against a plain list moved by hand: the order, and a change told exactly when something moved.
+TEST(ElementZOrder, MixedRunsKeepTheOrderOfAPlainListAndTellOnlyRealMoves) {
+    std::mt19937 random(7);
+    auto pick = [&](std::size_t n) {
+        return std::uniform_int_distribution<std::size_t>(0, n - 1)(random);
+    };
+    for (int run = 0; run < 20; ++run) {
+        auto root = make(ElementKind::Surface, "root");
+        RecordingObserver observer;
+        root->set_observer(&observer);
+        std::vector<std::shared_ptr<Element>> model;  // topmost first, windowed ones first
+        auto layer_range = [&](bool windowed) {
+            const auto mid = std::partition_point(model.begin(), model.end(),
+                                                  [](const auto& e) { return e->windowed(); });
+            return windowed ? std::pair(model.begin(), mid) : std::pair(mid, model.end());
+        };
+        // Half the picks are at or next to a layer's edge, where the changes need most care.
+        auto some = [&] {
+            if (pick(2) == 0) return model[pick(model.size())];
+            auto [begin, end] = layer_range(pick(2) == 0);
+            if (begin == end) return model.front();
+            const std::size_t n = std::size_t(end - begin),
+                              k = std::min<std::size_t>(pick(2), n - 1);
+            return pick(2) == 0 ? *(begin + std::ptrdiff_t(k)) : *(end - 1 - std::ptrdiff_t(k));
+        };
+        int made = 0;
+        for (int step = 0; step < 400; ++step) {
+            const std::size_t op = model.size() < 3 ? 0 : pick(10);
+            std::string what;
+            if (op == 0) {
+                const bool windowed = pick(2) == 0;
+                auto e = make(windowed ? ElementKind::PictureBox : ElementKind::Label,
+                              "e" + std::to_string(made++));
+                model.insert(layer_range(windowed).second, e);
+                root->add_child(e);
+                what = "add " + e->name();
+            } else if (op == 1) {
+                auto e = some();
+                model.erase(std::find(model.begin(), model.end(), e));
+                root->remove_child(*e);
+                what = "remove " + e->name();
+            } else {
+                auto e = some();
+                const std::int16_t position = op % 2 == 0 ? 0 : 1;
+                auto [begin, end] = layer_range(e->windowed());
+                const auto at = std::find(begin, end, e);
+                const bool moves = position == 0 ? at != begin : std::next(at) != end;
+                if (position == 0)
+                    std::rotate(begin, at, std::next(at));
+                else
+                    std::rotate(at, std::next(at), end);
+                observer.heard.clear();
+                e->zorder(position);
+                what = e->name() + ".zorder " + std::to_string(position);
+                EXPECT_EQ(observer.heard.size(), moves ? 1u : 0u) << what;
+            }
+            if (pick(4) == 0 || step == 399) {
+                ASSERT_EQ(root->children(), model)
+                    << "run " << run << " step " << step << " " << what;
+            }
+        }
     }
 }
 
