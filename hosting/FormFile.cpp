@@ -4,14 +4,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "HostError.h"
@@ -114,13 +117,7 @@ public:
         if (doc.contains("controls")) {
             const json& list = doc["controls"];
             const auto at = root / "controls";
-            if (!list.is_array()) wrong(at, list, "a list of controls");
-            if (list.size() > HostForm::max_controls)
-                bad(at, "a form holds at most " + std::to_string(HostForm::max_controls) +
-                            " controls, this file lists " + std::to_string(list.size()));
-            out.controls.reserve(list.size());
-            for (std::size_t i = 0; i < list.size(); ++i)
-                out.controls.push_back(control(list[i], at / i));
+            out.controls = controls(list, at);
         }
         return out;
     }
@@ -164,7 +161,24 @@ private:
         }
     }
 
+    // A list of controls, on the form or in a container; every control of the file counts
+    // towards the form's limit.
+    std::vector<FormFileControl> controls(const json& list, const json::json_pointer& at) {
+        if (!list.is_array()) wrong(at, list, "a list of controls");
+        if (list.size() > HostForm::max_controls - m_count)
+            bad(at, "a form holds at most " + std::to_string(HostForm::max_controls) +
+                        " controls, this file lists " + (m_count ? "at least " : "") +
+                        std::to_string(m_count + list.size()));
+        m_count += list.size();
+        std::vector<FormFileControl> out;
+        out.reserve(list.size());
+        for (std::size_t i = 0; i < list.size(); ++i) out.push_back(control(list[i], at / i));
+        return out;
+    }
+
     FormFileControl control(const json& c, const json::json_pointer& at) {
+        const NestingLevel level(m_depth, err::InvalidPropertyValue, where(at) + ": a control",
+                                 HostForm::max_levels);
         object(c, at);
         FormFileControl out;
         if (c.contains("progid") == c.contains("kind"))
@@ -211,6 +225,10 @@ private:
                 for (const auto& [name, value] : object(v, here).items())
                     out.settings.push_back(
                         {name, this->value(value, here / name), where(here / name)});
+            } else if (key == "controls") {
+                if (out.kind != ElementKind::Frame && out.kind != ElementKind::PictureBox)
+                    bad(here, "only a frame or a picture box holds controls");
+                out.controls = controls(v, here);
             } else if (key == "bag") {
                 if (out.progid.empty()) bad(here, "only a user control has a property bag");
                 out.stored = true;
@@ -232,6 +250,8 @@ private:
     std::string_view m_file;
     JsonPlaces m_places;
     std::unordered_set<std::string> m_names;  // of the controls read so far, in lower case
+    std::size_t m_count = 0;                   // controls listed so far, at every level
+    int m_depth = 0;                           // controls inside controls being read
 };
 
 // --- writing the document ----------------------------------------------------------------------
@@ -262,6 +282,42 @@ json json_value(const Variant& v, const std::string& what) {
                                                    std::string(var_type_name(v.type())) +
                                                    ", which a form file cannot hold");
     }
+}
+
+// The controls of a list as JSON, with what each container holds.
+json controls_json(const std::vector<FormFileControl>& list, int depth = 0) {
+    const NestingLevel level(depth, err::InvalidPropertyValue, "a control of the form",
+                             HostForm::max_levels);
+    json controls = json::array();
+    for (const FormFileControl& c : list) {
+        json j = json::object();
+        if (c.progid.empty())
+            j["kind"] = std::string(element_kind_name(c.kind));
+        else
+            j["progid"] = c.progid;
+        j["name"] = c.name;
+        j["left"] = c.at.left;
+        j["top"] = c.at.top;
+        j["width"] = c.at.width;
+        j["height"] = c.at.height;
+        if (!c.at.tag.empty()) j["tag"] = c.at.tag;
+        if (!c.settings.empty()) {
+            json s = json::object();
+            for (const auto& setting : c.settings)
+                s[setting.name] =
+                    json_value(setting.value, "the setting '" + setting.name + "' of " + c.name);
+            j["settings"] = std::move(s);
+        }
+        if (c.stored) {
+            json bag = json::object();
+            for (const auto& [key, value] : c.bag.entries())
+                bag[key] = json_value(value, "the bag value '" + key + "' of " + c.name);
+            j["bag"] = std::move(bag);
+        }
+        if (!c.controls.empty()) j["controls"] = controls_json(c.controls, depth);
+        controls.push_back(std::move(j));
+    }
+    return controls;
 }
 
 std::string error_text(int e) {
@@ -312,37 +368,9 @@ std::string text(const FormFileDocument& doc) {
     form["height"] = doc.height;
     form["border"] = doc.borderless ? "none" : "fixed";
     form["scale"] = doc.scale == ScaleMode::Pixels ? "pixels" : "twips";
-    json controls = json::array();
-    for (const FormFileControl& c : doc.controls) {
-        json j = json::object();
-        if (c.progid.empty())
-            j["kind"] = std::string(element_kind_name(c.kind));
-        else
-            j["progid"] = c.progid;
-        j["name"] = c.name;
-        j["left"] = c.at.left;
-        j["top"] = c.at.top;
-        j["width"] = c.at.width;
-        j["height"] = c.at.height;
-        if (!c.at.tag.empty()) j["tag"] = c.at.tag;
-        if (!c.settings.empty()) {
-            json s = json::object();
-            for (const auto& setting : c.settings)
-                s[setting.name] =
-                    json_value(setting.value, "the setting '" + setting.name + "' of " + c.name);
-            j["settings"] = std::move(s);
-        }
-        if (c.stored) {
-            json bag = json::object();
-            for (const auto& [key, value] : c.bag.entries())
-                bag[key] = json_value(value, "the bag value '" + key + "' of " + c.name);
-            j["bag"] = std::move(bag);
-        }
-        controls.push_back(std::move(j));
-    }
     json out = json::object();
     out["form"] = std::move(form);
-    out["controls"] = std::move(controls);
+    out["controls"] = controls_json(doc.controls);
     return out.dump(2) + "\n";
 }
 
@@ -365,33 +393,42 @@ std::shared_ptr<HostForm> build(const FormFileDocument& doc, const BeforePlace& 
             throw HostError(e.number(), where + ": " + e.description());
         }
     };
-    for (const FormFileControl& c : doc.controls) {
-        Element* placed = nullptr;
-        at(c.where, [&] {
-            if (c.progid.empty()) {
-                placed = &form->add_element(c.kind, c.name, c.at);
-                return;
+    // Each control is placed with its settings, then what it holds, inside it.
+    const std::function<void(const std::vector<FormFileControl>&, Element*)> place =
+        [&](const std::vector<FormFileControl>& list, Element* container) {
+            for (const FormFileControl& c : list) {
+                Element* placed = nullptr;
+                Placement where = c.at;
+                where.container = container;
+                at(c.where, [&] {
+                    if (c.progid.empty()) {
+                        placed = &form->add_element(c.kind, c.name, where);
+                        return;
+                    }
+                    ObjectRef object;
+                    try {
+                        object = create_object(c.progid);
+                    } catch (const HostError& e) {
+                        if (!left_out || e.number() != err::CantCreateObject) throw;
+                        left_out->emplace_back(e.number(), c.where + ": " + e.description());
+                        return;
+                    }
+                    if (before) before(object, c.name);
+                    // The bag is the control's to read, not the document's to change.
+                    PropertyBag bag = c.bag;
+                    placed = &form->add_control(object, c.progid, c.name, where,
+                                                c.stored ? &bag : nullptr);
+                });
+                if (!placed) continue;  // left out
+                HostForm::Settings& kept = form->file_settings(*placed);
+                for (const FormFileSetting& s : c.settings) {
+                    at(s.where, [&] { placed->let(s.name, s.value); });
+                    kept.emplace_back(s.name, s.value);
+                }
+                if (!c.controls.empty()) place(c.controls, placed);
             }
-            ObjectRef object;
-            try {
-                object = create_object(c.progid);
-            } catch (const HostError& e) {
-                if (!left_out || e.number() != err::CantCreateObject) throw;
-                left_out->emplace_back(e.number(), c.where + ": " + e.description());
-                return;
-            }
-            if (before) before(object, c.name);
-            // The bag is the control's to read, not the document's to change.
-            PropertyBag bag = c.bag;
-            placed = &form->add_control(object, c.progid, c.name, c.at, c.stored ? &bag : nullptr);
-        });
-        if (!placed) continue;  // left out
-        HostForm::Settings& kept = form->file_settings(*placed);
-        for (const FormFileSetting& s : c.settings) {
-            at(s.where, [&] { placed->let(s.name, s.value); });
-            kept.emplace_back(s.name, s.value);
-        }
-    }
+        };
+    place(doc.controls, nullptr);
     return form;
 }
 
@@ -405,6 +442,12 @@ FormFileDocument capture(HostForm& form) {
     doc.height = form.height();
     doc.borderless = form.borderless();
     doc.scale = form.client().scale_mode();
+    // Every control first, with the place in the list of the container that holds it (-1: the
+    // form's client area). A container is placed before what it holds.
+    std::vector<FormFileControl> all;
+    std::vector<std::ptrdiff_t> holder;
+    std::unordered_map<const Element*, std::ptrdiff_t> index;
+    all.reserve(form.controls().size());
     for (Element* e : form.controls()) {
         FormFileControl c;
         c.name = e->display_name();
@@ -426,8 +469,19 @@ FormFileDocument capture(HostForm& form) {
             }
             c.settings.push_back({name, std::move(now), {}});
         }
-        doc.controls.push_back(std::move(c));
+        const auto in = index.find(e->parent());
+        holder.push_back(in == index.end() ? -1 : in->second);
+        index.emplace(e, std::ptrdiff_t(all.size()));
+        all.push_back(std::move(c));
     }
+    // Then into their containers from the last one back, so that what a control holds is in it
+    // before the control itself moves; each list is turned round again at the end.
+    for (std::size_t i = all.size(); i-- > 0;) {
+        std::reverse(all[i].controls.begin(), all[i].controls.end());
+        auto& list = holder[i] < 0 ? doc.controls : all[std::size_t(holder[i])].controls;
+        list.push_back(std::move(all[i]));
+    }
+    std::reverse(doc.controls.begin(), doc.controls.end());
     return doc;
 }
 

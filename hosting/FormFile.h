@@ -24,14 +24,19 @@ namespace lustrin {
 //         { "progid": "Faldren.Progreso", "name": "barra", "left": 120, "top": 120,
 //           "width": 3945, "height": 390, "tag": "", "settings": { "Max": 10 },
 //           "bag": { "SolapaBag": 3 } },
-//         { "kind": "TextBox", "name": "txtNombre", "left": 120, "top": 720,
-//           "width": 2000, "height": 300, "settings": { "Text": "Ana" } } ] }
+//         { "kind": "Frame", "name": "fraDatos", "left": 120, "top": 720,
+//           "width": 2400, "height": 900, "settings": { "Caption": "Datos" },
+//           "controls": [
+//             { "kind": "TextBox", "name": "txtNombre", "left": 120, "top": 300,
+//               "width": 2000, "height": 300, "settings": { "Text": "Ana" } } ] } ] }
 //
 // User controls are named by ProgID and created through the registry only (a form file never
 // names a library); intrinsic ones by kind. "settings" are run-time property settings, set by
 // name once the control is placed. "bag" is the property bag of a stored instance: a control that
 // has one receives ReadProperties when it is loaded, one without is a newly placed instance.
 // Places are in the form's scale. Border is "fixed" (the window's own frame) or "none".
+// A frame or picture box may hold controls of its own ("controls"), placed in its scale from its
+// corner, hidden and moved with it; every control counts towards the form's limit, however deep.
 //
 // Faults are refused with error 380 and the file's name, line and column ("f.json:3:14: ..."),
 // the line and column of the value at fault; a document larger than `MaxBytes` or nested
@@ -51,6 +56,7 @@ struct FormFileControl {
     bool stored = false;  // it has a property bag
     PropertyBag bag;
     std::string where;  // of the control's ProgID or kind
+    std::vector<FormFileControl> controls;  // frames and picture boxes: what they hold
 };
 
 struct FormFileDocument {

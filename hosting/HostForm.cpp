@@ -185,10 +185,11 @@ Element& HostForm::add_control(std::string_view progid, const std::string& name,
 Element& HostForm::add_control(ObjectRef object, std::string progid, const std::string& name,
                                const Placement& at, PropertyBag* bag) {
     std::string key = free_name(name);
+    Element& parent = holder(at);
     auto ext = std::make_shared<Element>(ElementKind::Control, name);
     ext->move(at.left, at.top, at.width, at.height);
     ext->set_tag(at.tag);
-    Element& e = m_client->add_child(ext);
+    Element& e = parent.add_child(ext);
     m_sites.push_back(std::make_unique<Site>(*this, e, object));
     auto* uc = dynamic_cast<UserControl*>(object.get());
     if (uc) {
@@ -226,7 +227,7 @@ Element& HostForm::add_control(ObjectRef object, std::string progid, const std::
             m_controls.pop_back();
             m_by_name.erase(key);
             m_sites.pop_back();
-            m_client->remove_child(e);
+            parent.remove_child(e);
             throw;
         }
         if (read_failure) std::rethrow_exception(read_failure);
@@ -236,10 +237,11 @@ Element& HostForm::add_control(ObjectRef object, std::string progid, const std::
 
 Element& HostForm::add_element(ElementKind kind, const std::string& name, const Placement& at) {
     std::string key = free_name(name);
+    Element& parent = holder(at);
     auto el = std::make_shared<Element>(kind, name);
     el->move(at.left, at.top, at.width, at.height);
     el->set_tag(at.tag);
-    Element& e = m_client->add_child(el);
+    Element& e = parent.add_child(el);
     m_controls.push_back(&e);
     m_by_name.emplace(std::move(key), &e);
     return e;
@@ -249,6 +251,27 @@ void HostForm::check_room() const {
     if (m_controls.size() >= max_controls)
         throw HostError(
             7, "Out of memory: a form holds at most " + std::to_string(max_controls) + " controls");
+}
+
+Element& HostForm::holder(const Placement& at) {
+    Element* c = at.container;
+    if (!c) return *m_client;
+    // Only a container placed on this form holds its controls: an element of a control's own
+    // layout, or of another form, is no place for them.
+    if (control(c->display_name()) != c ||
+        (c->kind() != ElementKind::Frame && c->kind() != ElementKind::PictureBox))
+        throw HostError(err::InvalidCall, "Invalid procedure call or argument: '" +
+                                              c->display_name() +
+                                              "' is not a frame or picture box of the form '" +
+                                              m_name + "'");
+    int level = 2;  // of the control to place
+    for (const Element* x = c; x->parent() && x->parent() != m_client.get(); x = x->parent())
+        ++level;
+    if (level > max_levels)
+        throw HostError(err::InvalidPropertyValue,
+                        "Invalid property value: controls lie at most " +
+                            std::to_string(max_levels) + " levels deep in frames and boxes");
+    return *c;
 }
 
 std::string HostForm::free_name(const std::string& name) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Element.h"
+#include "Nesting.h"
 #include "Object.h"
 #include "PropertyBag.h"
 #include "Region.h"
@@ -41,10 +42,12 @@ public:
     virtual void capture_released(HostForm& form) {}
 };
 
-// Where a control goes on its form, in the form's twips.
+// Where a control goes on its form: in the form's client area, or inside `container`, a frame
+// or picture box of the same form, in the scale of whichever holds it.
 struct Placement {
     float left = 0, top = 0, width = 0, height = 0;
     std::string tag;
+    Element* container = nullptr;  // nullptr: the form's client area
 };
 
 // A host form: a top-level window's worth of elements and the user controls placed on it. Its
@@ -83,6 +86,10 @@ public:
     // The most controls that a form holds; placing one more is error 7 (Out of memory), before
     // the control is created.
     static constexpr std::size_t max_controls = 10000;
+    // The most levels of controls inside frames and picture boxes (a control on the form is at
+    // level 1): a form file that holds them then stays within the nesting limit of the documents
+    // that the runtime reads, as each level takes a list and an object, and its settings one more.
+    static constexpr int max_levels = (max_nesting_depth - 2) / 2;
 
     // Places a user control of a registered class (or any object, such as a picture strip):
     // sends Initialize, ReadProperties when `bag` is given, Resize, then Show. A control that
@@ -94,8 +101,11 @@ public:
     Element& add_control(ObjectRef object, std::string progid, const std::string& name,
                          const Placement& at, PropertyBag* bag = nullptr);
     // Places an intrinsic element ("Label", "PictureBox", "Frame", ...).
+    // Both refuse a container that is not a frame or picture box of this form (error 5), and a
+    // control that would lie deeper than max_levels (380).
     Element& add_element(ElementKind kind, const std::string& name, const Placement& at);
-    // Every control on the form, in the order they were placed.
+    // Every control on the form, those inside frames and picture boxes included, in the order
+    // they were placed.
     const std::vector<Element*>& controls() const { return m_controls; }
     Element* control(std::string_view display_name);
 
@@ -136,6 +146,8 @@ private:
     std::string free_name(const std::string& name);
     // Error 7 when the form already holds max_controls.
     void check_room() const;
+    // The element that holds a control placed `at`: the client area or a container of the form.
+    Element& holder(const Placement& at);
 
     std::string m_name;
     std::shared_ptr<Element> m_client;

@@ -236,6 +236,19 @@ TEST_F(FormFiles, RefusedDocumentsNameTheFileLineAndColumnAndStayAsTheyWere) {
         {"{ \"controls\": [ { \"kind\": \"Label\", \"name\": \"a\", \"settings\": { \"Nada\": 1 } "
          "} ] }",
          438, "bad.json:1:71: Object doesn't support this property or method"},
+        {"{ \"controls\": [ { \"kind\": \"Label\", \"name\": \"a\", \"controls\": [] } ] }", 380,
+         "bad.json:1:61: only a frame or a picture box holds controls"},
+        {"{ \"controls\": [ { \"progid\": \"Prueba.Grabador\", \"name\": \"a\", \"controls\": [] "
+         "} ] }",
+         380, "bad.json:1:73: only a frame or a picture box holds controls"},
+        {"{ \"controls\": [ { \"kind\": \"Frame\", \"name\": \"f\", \"controls\": {} } ] }", 380,
+         "bad.json:1:61: 'controls' is {}, not a list of controls"},
+        {"{ \"controls\": [ { \"kind\": \"Frame\", \"name\": \"a\",\n"
+         "    \"controls\": [ { \"kind\": \"Label\", \"name\": \"A\" } ] } ] }",
+         380, "bad.json:2:46: a second control named 'A'"},
+        {"{ \"controls\": [ { \"kind\": \"Frame\", \"name\": \"f\",\n"
+         "    \"controls\": [ { \"kind\": \"Label\", \"name\": \"a\", \"top\": \"x\" } ] } ] }",
+         380, "bad.json:2:58: 'top' is \"x\", not a number of twips"},
         {"{ \"form\": { \"widht\": 10 } }", 380, "bad.json:1:22: unknown key 'widht'"},
         {"[1, 2]", 380, "bad.json:1:1: 'the document' is [1,2], not an object"},
         {"", 380, "bad.json:1:1: not JSON: syntax error"},
@@ -248,6 +261,119 @@ TEST_F(FormFiles, RefusedDocumentsNameTheFileLineAndColumnAndStayAsTheyWere) {
         EXPECT_EQ(e.description().rfind(c.message, 0), 0u) << e.description();
         EXPECT_EQ(read(path), c.text);
     }
+}
+
+// A frame holding a label, a user control and a picture box that holds a text box of its own.
+const char* const kNested = R"({
+  "form": { "name": "Anidado", "width": 6000, "height": 4000 },
+  "controls": [
+    { "kind": "Frame", "name": "fraUno", "left": 300, "top": 600, "width": 4000,
+      "height": 2400, "tag": "1", "settings": { "Caption": "Uno", "BorderStyle": 1 },
+      "controls": [
+        { "kind": "Label", "name": "lblNota", "left": 120, "top": 240, "width": 1500,
+          "height": 255, "settings": { "Caption": "Nota" } },
+        { "progid": "Prueba.Grabador", "name": "grabador", "left": 120, "top": 600,
+          "width": 1500, "height": 600, "bag": { "Cuenta": 3 } },
+        { "kind": "PictureBox", "name": "picCaja", "left": 1800, "top": 600, "width": 2000,
+          "height": 1500,
+          "controls": [
+            { "kind": "TextBox", "name": "txtDentro", "left": 60, "top": 60, "width": 1500,
+              "height": 300, "settings": { "Text": "dentro" } } ] } ] },
+    { "kind": "Label", "name": "lblFuera", "left": 300, "top": 3300, "width": 2000,
+      "height": 255 }
+  ]
+})";
+
+TEST_F(FormFiles, ControlsInsideContainersAreLoadedInsideThemAndSavedNestedAsTheyWere) {
+    const std::string path = write("anidado.json", kNested);
+    auto form = form_file::load(path);
+    // Every control is the form's, in the order listed, whatever holds it.
+    std::vector<std::string> names;
+    for (Element* c : form->controls()) names.push_back(c->display_name());
+    EXPECT_EQ(names, (std::vector<std::string>{"fraUno", "lblNota", "grabador", "picCaja",
+                                               "txtDentro", "lblFuera"}));
+    struct Held {
+        const char* control;
+        const char* holder;
+    };
+    for (const Held& h : {Held{"fraUno", "Anidado"}, Held{"lblNota", "fraUno"},
+                          Held{"grabador", "fraUno"}, Held{"picCaja", "fraUno"},
+                          Held{"txtDentro", "picCaja"}, Held{"lblFuera", "Anidado"}}) {
+        SCOPED_TRACE(h.control);
+        ASSERT_NE(form->control(h.control), nullptr);
+        ASSERT_NE(form->control(h.control)->parent(), nullptr);
+        EXPECT_EQ(form->control(h.control)->parent()->name(), h.holder);
+    }
+    EXPECT_EQ(form->control("grabador")->get("Cuenta"), Variant(std::int32_t(3)));
+    EXPECT_EQ(form->control("txtDentro")->left(), 60);  // from its container's corner
+    EXPECT_EQ(form->get("Controls").to_object()->get("Count").to_long(), 6);
+
+    form->control("txtDentro")->let("Text", Variant("cambiado"));
+    form->control("grabador")->let("Cuenta", Variant(std::int32_t(9)));
+    form_file::save(*form, path);
+    const auto doc = form_file::parse(read(path), "anidado.json");
+    ASSERT_EQ(doc.controls.size(), 2u);
+    const FormFileControl& frame = doc.controls[0];
+    EXPECT_EQ(frame.kind, ElementKind::Frame);
+    EXPECT_EQ(frame.at.tag, "1");
+    ASSERT_EQ(frame.controls.size(), 3u);
+    EXPECT_EQ(frame.controls[0].name, "lblNota");
+    EXPECT_EQ(frame.controls[1].bag.read("Cuenta", Variant()), Variant(std::int16_t(9)));
+    ASSERT_EQ(frame.controls[2].controls.size(), 1u);
+    EXPECT_EQ(frame.controls[2].controls[0].settings[0].value, Variant("cambiado"));
+    EXPECT_TRUE(doc.controls[1].controls.empty());
+
+    // Loading what was saved and saving it again gives the same text.
+    const std::string first = read(path);
+    form_file::save(*form_file::load(path), path);
+    EXPECT_EQ(read(path), first);
+}
+
+TEST_F(FormFiles, AContainerHidesAndMovesWhatItHolds) {
+    auto form = form_file::load(write("anidado.json", kNested));
+    Element& frame = *form->control("fraUno");
+    Element& text = *form->control("txtDentro");
+    const auto effectively_visible = [](const Element& e) {
+        for (const Element* x = &e; x; x = x->parent())
+            if (!x->visible()) return false;
+        return true;
+    };
+    EXPECT_TRUE(effectively_visible(text));
+    frame.let("Visible", Variant(false));
+    EXPECT_FALSE(effectively_visible(text));
+    EXPECT_TRUE(effectively_visible(*form->control("lblFuera")));
+    frame.let("Visible", Variant(true));
+    frame.move(900, 900, 4000, 2400);
+    // What it holds keeps its own place, counted from the container.
+    EXPECT_EQ(text.left(), 60);
+    EXPECT_EQ(text.parent()->parent(), &frame);
+}
+
+TEST_F(FormFiles, OnlyAFrameOrPictureBoxOfTheSameFormHoldsControls) {
+    auto form = std::make_shared<HostForm>("Uno");
+    auto other = std::make_shared<HostForm>("Otro");
+    Element& label = form->add_element(ElementKind::Label, "lbl", {0, 0, 100, 100, ""});
+    Element& foreign = other->add_element(ElementKind::Frame, "fra", {0, 0, 100, 100, ""});
+    for (Element* container : {&label, &foreign}) {
+        SCOPED_TRACE(container->name());
+        const HostError e = thrown_error([&] {
+            form->add_element(ElementKind::Label, "x", {0, 0, 10, 10, "", container});
+        });
+        EXPECT_EQ(e.number(), err::InvalidCall);
+        EXPECT_EQ(form->control("x"), nullptr);
+    }
+    // Containers in containers, as deep as a form file can hold them and no deeper.
+    Element* holder = nullptr;
+    for (int level = 1; level <= HostForm::max_levels; ++level)
+        holder = &form->add_element(ElementKind::Frame, "f" + std::to_string(level),
+                                    {0, 0, 100, 100, "", holder});
+    const HostError deep = thrown_error(
+        [&] { form->add_element(ElementKind::Label, "hondo", {0, 0, 10, 10, "", holder}); });
+    EXPECT_EQ(deep.number(), err::InvalidPropertyValue);
+    // What is as deep as it may be is saved and read back whole.
+    const std::string path = (folder / "hondo.json").string();
+    form_file::save(*form, path);
+    EXPECT_EQ(form_file::load(path)->controls().size(), std::size_t(HostForm::max_levels) + 1);
 }
 
 TEST_F(FormFiles, SizeAndNestingLimitsAreRefusedBeforeParsing) {

@@ -45,6 +45,17 @@ TEST(Limits, AFormFileListingMoreControlsThanAFormHoldsIsRefusedBeforeReadingThe
     EXPECT_EQ(e.number(), err::InvalidPropertyValue);
     EXPECT_EQ(e.description(),
               "many.json:1:14: a form holds at most 10000 controls, this file lists 10001");
+    // Controls inside a frame count with the frame.
+    std::string inner;
+    for (std::size_t i = 0; i < HostForm::max_controls; ++i) inner += i ? ",{}" : "{}";
+    const HostError nested = thrown_error([&] {
+        form_file::parse("{\"controls\": [{\"kind\": \"Frame\", \"name\": \"f\", \"controls\": [" +
+                             inner + "]}]}",
+                         "many.json");
+    });
+    EXPECT_EQ(nested.description(),
+              "many.json:1:58: a form holds at most 10000 controls, this file lists at least "
+              "10001");
 }
 
 TEST(Limits, ABagTakesKeysAndTextsOfOneMebibyteAndRefusesLongerOnesWithError380) {
