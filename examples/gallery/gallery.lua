@@ -1,21 +1,21 @@
--- The gallery's code: the window frame, three tabs and their content, the bars animated by a timer.
+-- The gallery's code: the window frame, three tabs and their pages, the bars animated by a timer.
 
 -- Two blanks each side: a header is six pixels a character wide, and its ends take some.
 local tabs = { "  Progreso  ", "  Aspecto  ", "  Acerca de  " }
+-- Each tab's page is a frame tagged with the tab's number.
+local pages = { fraProgreso, fraAspecto, fraAcerca }
 local running = false
 local tick = nil
 
--- Each tab's content is the controls tagged with its number.
-local function show_tab(n, visible)
-  for i = 1, form.Controls.Count do
-    local control = form.Controls(i - 1)
-    if control.Tag == tostring(n) then control.Visible = visible end
-  end
-end
-
 local function panel_colour()
-  -- The frame's inner panel takes 0xRRGGBB.
-  marco.ColordeFondo = hsbRojo.Value * 65536 + hsbVerde.Value * 256 + hsbAzul.Value
+  local r, g, b = hsbRojo.Value, hsbVerde.Value, hsbAzul.Value
+  lblValorRojo.Caption = tostring(r)
+  lblValorVerde.Caption = tostring(g)
+  lblValorAzul.Caption = tostring(b)
+  -- The frame's inner panel takes 0xRRGGBB; the frames on it take the host's 0xBBGGRR.
+  marco.ColordeFondo = r * 65536 + g * 256 + b
+  fraPie.BackColor = b * 65536 + g * 256 + r
+  fraTotal.BackColor = fraPie.BackColor
 end
 
 local function step()
@@ -30,6 +30,7 @@ local function start()
     running = true
     tick = lustrin.timer(40, step)
   end
+  lblEstado.Caption = "Las barras avanzan"
 end
 
 local function stop()
@@ -37,21 +38,18 @@ local function stop()
     running = false
     lustrin.stop_timer(tick)
   end
+  lblEstado.Caption = "Las barras están detenidas"
 end
 
 function Form_Load()
   marco.Titulo = "Lustrin"
   marco.BotonCerrar = true
   marco.BasedatosVisible = true
-  marco.alto2 = 9000
+  marco.alto2 = 8280
   solapas.Solapa = #tabs
-  solapas.colorfondo = 0xFFF8F0 -- a pale blue, in the host's 0xBBGGRR
+  solapas.colorfondo = 0xFFF8F0 -- a pale blue, in the host's 0xBBGGRR, as the pages have it
   for n, name in ipairs(tabs) do solapas:NombreSolapa(name, n) end
-  for n = 2, #tabs do show_tab(n, false) end
-  -- The frame and the container carry the tag 99, which no tab has (an empty tag or 0 would count as no number and bring them forward), so that a switch leaves them
-  -- at the back; a switch there and back stacks every tab's content over the container.
-  solapas.SolapaActiva = 2
-  solapas.SolapaActiva = 1
+  for n = 2, #tabs do pages[n].Visible = false end
 
   barraPorcentaje.Value = 180
   barraValor.Value = 37
@@ -59,17 +57,19 @@ function Form_Load()
   barraTotal.Value = 120
   panel_colour()
 
-  lblVersion.Text = "Lustrin " .. lustrin.version
-  local lines = {}
+  lblVersion.Caption = "Lustrin " .. lustrin.version
+  local names, libraries = {}, {}
   for _, class in ipairs(lustrin.classes()) do
-    lines[#lines + 1] = class.progid .. " (" .. class.library .. ")"
+    names[#names + 1] = class.progid
+    libraries[#libraries + 1] = class.library
   end
-  lblLibrerias.Text = "Clases: " .. table.concat(lines, ", ")
+  lblClasesNombres.Caption = table.concat(names, "\n")
+  lblBibliotecas.Caption = table.concat(libraries, "\n")
   start()
 end
 
-function solapas_OcultarFrameSolapa(n) show_tab(n, false) end
-function solapas_MostrarFrameSolapa(n) show_tab(n, true) end
+function solapas_OcultarFrameSolapa(n) pages[n].Visible = false end
+function solapas_MostrarFrameSolapa(n) pages[n].Visible = true end
 
 function cmdIniciar_Click() start() end
 function cmdDetener_Click() stop() end
@@ -86,12 +86,19 @@ function cmdPiel_Click()
   local file = lustrin.choose_file("Una piel de 30 x 50 pixeles", "Imágenes (*.png *.bmp)")
   if file then
     marco.Dibujoactivo = file
-    lblPiel.Text = file
+    lblPiel.Caption = "Piel: " .. file
   end
 end
 
 function hsbRojo_Change() panel_colour() end
 function hsbVerde_Change() panel_colour() end
 function hsbAzul_Change() panel_colour() end
+
+-- The second height shows one more bar, below the tabs.
+function marco_Tamano(segunda)
+  fraTotal.Visible = segunda
+  lblAltura.Caption = segunda and "La segunda altura: el botón de abajo vuelve a la primera"
+    or "El botón de abajo a la derecha muestra una segunda altura"
+end
 
 function marco_BotonCerrarclick() stop() end

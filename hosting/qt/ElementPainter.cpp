@@ -210,6 +210,7 @@ void ElementPainter::paint_element(QPainter& p, Element& element, QPoint at, con
     ++m_paint;
     sweep();
     if (!element.visible()) return;
+    m_painted = &element;
     const QRect box(at, m_scale.box(element, QPoint(0, 0)).size());
     const QRect clip = box & area;
     if (!clip.isEmpty()) draw(p, element, box, clip);
@@ -258,6 +259,11 @@ void ElementPainter::draw(QPainter& p, Element& e, const QRect& box, const QRect
                 outline(p, box.adjusted(i, i, -i, -i), host_color(e.border_color()), clip);
             break;
         case ElementKind::Frame:
+            // A frame's widget paints the frame and what it holds.
+            if (m_skip_widgets && &e != m_painted && e.root().kind() == ElementKind::Form) {
+                unclip(p);
+                return;
+            }
             draw_frame(p, e, box, clip);
             break;
         case ElementKind::TextBox:

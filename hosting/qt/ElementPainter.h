@@ -59,8 +59,9 @@ public:
     // `element` and everything inside it with its top-left corner at `at`.
     void paint_element(QPainter& painter, Element& element, QPoint at, const QRect& area);
 
-    // A window whose text boxes, combo boxes, scroll bars and buttons are real widgets skips
-    // them; screenshots draw them (the default).
+    // A window whose text boxes, combo boxes, scroll bars and buttons, and the frames of the form
+    // itself, are real widgets skips them (a frame with everything inside it, unless it is the
+    // element painted: its own widget paints it so); screenshots draw them (the default).
     void set_skip_widgets(bool skip) { m_skip_widgets = skip; }
 
     // The cached device font of a model font, at the current services' scale.
@@ -146,6 +147,7 @@ private:
     const QFont* m_painter_font = nullptr;
     bool m_clipping = false;
     bool m_skip_widgets = false;
+    const Element* m_painted = nullptr;  // the element that paint_element was asked for
     QRect m_clip;
     std::size_t m_images_swept_at = 0;
     std::size_t m_shared_images_swept_at = 0;

@@ -129,9 +129,10 @@ FormWindow::FormWindow(std::shared_ptr<HostForm> form, QWidget* parent, bool emb
     m_form->client().set_observer(this);
     m_form->add_observer(this);
     sync_geometry();
-    // Text boxes, combo boxes, scroll bars and buttons are real widgets over the painting.
+    // Text boxes, combo boxes, scroll bars, buttons and frames are real widgets over the
+    // painting.
     m_painter.set_skip_widgets(true);
-    m_mirror = std::make_unique<WidgetMirror>(*this, m_form->client());
+    m_mirror = std::make_unique<WidgetMirror>(*this, m_form->client(), m_painter);
     // A region given before the window was made (a control shapes its form when it is shown).
     if (m_form->window_region()) form_region_changed(*m_form);
 }

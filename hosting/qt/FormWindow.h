@@ -20,8 +20,8 @@ QRegion window_mask(const Region& region);
 // size, delivers mouse and key input to the elements under the pointer and closes when the form
 // unloads. Its region, when the form has one, is the window's mask; a press on its caption is the
 // window manager's interactive move, or a move of our own where there is no window manager to do
-// it. Text boxes, combo boxes, scroll bars and buttons are real child widgets (WidgetMirror)
-// that take their own input; the window's painting leaves them out. The window never deletes the
+// it. Text boxes, combo boxes, scroll bars, buttons and frames are real child widgets
+// (WidgetMirror); all but frames take their own input; the window's painting leaves them out. The window never deletes the
 // form; whoever owns the window may delete it on close.
 class FormWindow : public QWidget, public FormObserver, public ElementObserver {
     Q_OBJECT
@@ -33,7 +33,7 @@ public:
     ~FormWindow() override;
 
     HostForm& form() { return *m_form; }
-    // The real widget that stands for a text box, combo box, scroll bar or button of the form;
+    // The real widget that stands for a text box, combo box, scroll bar, button or frame of the form;
     // nullptr for other elements and for ones that were never shown.
     QWidget* element_widget(const Element& element) const { return m_mirror->widget(element); }
 

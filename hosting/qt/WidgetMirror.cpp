@@ -3,6 +3,8 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QLineEdit>
 #include <QPalette>
 #include <QPushButton>
@@ -72,9 +74,37 @@ private:
     Tell m_tell;
 };
 
+// A frame on screen: it paints the frame and what the frame holds that has no widget of its own,
+// as the window paints the rest of the form. The pointer is not its own: mouse events that it
+// ignores (all of them) go on to the window, which finds the element under the pointer.
+class FramePanel : public QWidget {
+public:
+    FramePanel(QWidget* parent, ElementPainter& painter, Element& frame)
+        : QWidget(parent), m_painter(painter), m_frame(frame.weak_from_this()) {
+        // The frame fills every pixel of its box.
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setFocusPolicy(Qt::NoFocus);
+        // Moves without a button go on to the window too, which tracks the pointer.
+        setMouseTracking(true);
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        const auto frame = std::static_pointer_cast<Element>(m_frame.lock());
+        if (!frame) return;
+        QPainter p(this);
+        m_painter.paint_element(p, *frame, QPoint(0, 0), event->rect());
+    }
+
+private:
+    ElementPainter& m_painter;
+    std::weak_ptr<Object> m_frame;
+};
+
 }  // namespace
 
-WidgetMirror::WidgetMirror(QWidget& window, Element& root) : m_window(window), m_root(root) {
+WidgetMirror::WidgetMirror(QWidget& window, Element& root, ElementPainter& painter)
+    : m_window(window), m_root(root), m_painter(painter) {
     sync(root);
 }
 
@@ -88,10 +118,18 @@ bool WidgetMirror::is_widget_kind(ElementKind kind) {
         case ElementKind::ComboBox:
         case ElementKind::ScrollBar:
         case ElementKind::Button:
+        case ElementKind::Frame:
             return true;
         default:
             return false;
     }
+}
+
+bool WidgetMirror::has_widget(const Element& e) {
+    // A frame inside a control's surface is part of the control's look, drawn with the rest of
+    // it: painted siblings may lie over it.
+    if (e.kind() == ElementKind::Frame) return const_cast<Element&>(e).root().kind() == ElementKind::Form;
+    return is_widget_kind(e.kind());
 }
 
 QWidget* WidgetMirror::widget(const Element& element) const {
@@ -139,7 +177,7 @@ bool WidgetMirror::in_tree(const Element& e) const {
 
 void WidgetMirror::sync(Element& element) {
     walk(element, [this](Element& e) {
-        if (!is_widget_kind(e.kind())) return;
+        if (!has_widget(e)) return;
         if (!in_tree(e)) {
             drop(&e);
             return;
@@ -184,12 +222,30 @@ void WidgetMirror::from_user(QWidget* w, const Element* key, std::string_view ev
     });
 }
 
+QWidget& WidgetMirror::holder(Element& e, QPoint& origin) {
+    origin = QPoint(0, 0);
+    for (const Element* x = outer(e); x; x = outer(*x)) {
+        if (x->kind() != ElementKind::Frame || !has_widget(*x)) continue;
+        auto& frame = const_cast<Element&>(*x);
+        QWidget* w = widget(frame);
+        if (!w) w = create(frame);
+        origin = DeviceScale::current().device_box(frame).topLeft();
+        return *w;
+    }
+    return m_window;
+}
+
 QWidget* WidgetMirror::create(Element& e) {
     const Element* key = &e;
     QWidget* w = nullptr;
+    QPoint origin;
+    QWidget* parent = &holder(e, origin);
     switch (e.kind()) {
+        case ElementKind::Frame:
+            w = new FramePanel(parent, m_painter, e);
+            break;
         case ElementKind::TextBox: {
-            auto* edit = new QLineEdit(&m_window);
+            auto* edit = new QLineEdit(parent);
             // textEdited comes from the user only, never from setText.
             QObject::connect(edit, &QLineEdit::textEdited, edit,
                              [this, edit, key](const QString& t) {
@@ -213,7 +269,7 @@ QWidget* WidgetMirror::create(Element& e) {
             break;
         }
         case ElementKind::ComboBox: {
-            auto* combo = new QComboBox(&m_window);
+            auto* combo = new QComboBox(parent);
             // Picking an item is the user's only when it comes from the list: activated, not
             // currentIndexChanged, which the model's own changes cause too.
             QObject::connect(combo, &QComboBox::activated, combo, [this, combo, key](int index) {
@@ -225,7 +281,7 @@ QWidget* WidgetMirror::create(Element& e) {
             break;
         }
         case ElementKind::ScrollBar: {
-            auto* bar = new QScrollBar(&m_window);
+            auto* bar = new QScrollBar(parent);
             QObject::connect(bar, &QScrollBar::valueChanged, bar, [this, bar, key](int v) {
                 from_user(bar, key, "Change", [&](Element& el) { el.set_value(v); });
             });
@@ -233,7 +289,7 @@ QWidget* WidgetMirror::create(Element& e) {
             break;
         }
         case ElementKind::Button: {
-            auto* button = new QPushButton(&m_window);
+            auto* button = new QPushButton(parent);
             QObject::connect(button, &QPushButton::clicked, button, [this, button, key] {
                 from_user(button, key, "Click", [](Element&) {});
             });
@@ -364,7 +420,16 @@ void WidgetMirror::place(Element& e, QWidget& w) {
         static_cast<QScrollBar&>(w).setOrientation(box.width() >= box.height() ? Qt::Horizontal
                                                                                : Qt::Vertical);
     }
-    if (w.geometry() != box) w.setGeometry(box);
+    QPoint origin;
+    QWidget& parent = holder(e, origin);
+    if (w.parentWidget() != &parent) w.setParent(&parent);
+    const QRect local = box.translated(-origin);
+    if (w.geometry() != local) w.setGeometry(local);
+    // The front of its siblings in the model is the front of its siblings on screen.
+    const Element* container = e.parent();
+    if (container && shown && container->children().front().get() == &e &&
+        parent.children().back() != &w)
+        w.raise();
     // A box partly cut off by its containers shows only the part that they leave.
     if (shown && visible != box)
         w.setMask(QRegion(visible.translated(-box.topLeft())));

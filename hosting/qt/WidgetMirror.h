@@ -11,16 +11,21 @@
 #include <vector>
 
 #include "hosting/Element.h"
+#include "hosting/qt/ElementPainter.h"
 
 namespace lustrin::qt {
 
-// The real Qt widgets of a form window: one child widget of `window` for each text box (a
-// QLineEdit), combo box (QComboBox), scroll bar (QScrollBar) and button (QPushButton) of the
-// form's tree, surfaces of constituent controls included. Each sits at its element's device box,
-// masked to what its containers leave visible and hidden when nothing is, with the element's
-// text, value, font, colours and enabled state. A widget is made the first time its element
-// could be seen, kept (hidden) while the element is hidden, and deleted when the element leaves
-// the tree.
+// The real Qt widgets of a form window: one widget for each text box (a QLineEdit), combo box
+// (QComboBox), scroll bar (QScrollBar) and button (QPushButton) of the form's tree, surfaces of
+// constituent controls included, and for each frame of the form's own. A frame's widget paints the frame and everything
+// inside it that is not a widget of its own (with `painter`, as the window paints the rest), and
+// is the parent of the widgets inside it, so that they lie over it and hide and move with it; it
+// leaves the pointer to the window, which hands it to the element under it. Every other widget
+// is a child of `window`. Each sits at its element's device box, masked to what its containers
+// leave visible and hidden when nothing is, with the element's text, value, font, colours and
+// enabled state; among siblings, the one that its element brings to the front of its own
+// siblings comes to the front. A widget is made the first time its element could be seen, kept
+// (hidden) while the element is hidden, and deleted when the element leaves the tree.
 //
 // What the user does in a widget goes back to the element and out as an element event: an edit
 // sets a text box's or an editable combo box's text and raises Change, a text box raises GotFocus
@@ -31,13 +36,16 @@ namespace lustrin::qt {
 // anything.
 class WidgetMirror {
 public:
-    WidgetMirror(QWidget& window, Element& root);
+    WidgetMirror(QWidget& window, Element& root, ElementPainter& painter);
     ~WidgetMirror();
     WidgetMirror(const WidgetMirror&) = delete;
     WidgetMirror& operator=(const WidgetMirror&) = delete;
 
     // The kinds that are real widgets on screen.
     static bool is_widget_kind(ElementKind kind);
+    // Whether `e` is one: every element of those kinds but a frame inside a control's surface,
+    // which the control's painting draws.
+    static bool has_widget(const Element& e);
 
     // As the window's observer hears it: brings the widgets of `element` and of everything
     // inside it in step with the model.
@@ -61,6 +69,9 @@ private:
     void schedule(Element* control);
     void run_scheduled();
     QWidget* create(Element& e);
+    // The widget that holds the widget of `e`: its nearest frame's (made if need be), or the
+    // window; `origin` is where that widget lies in the window, in device pixels.
+    QWidget& holder(Element& e, QPoint& origin);
     void place(Element& e, QWidget& w);
     void update_content(Element& e, QWidget& w);
     bool in_tree(const Element& e) const;
@@ -76,6 +87,7 @@ private:
 
     QWidget& m_window;
     Element& m_root;
+    ElementPainter& m_painter;
     std::unordered_map<const Element*, Entry> m_entries;
     // Set while the model writes to a widget: the widget's signals are then not the user's.
     bool m_updating = false;

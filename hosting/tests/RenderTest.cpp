@@ -666,10 +666,10 @@ TEST_F(FormWindowTest, PaintsWhatRenderFormRendersAndTakesTheFormsPlace) {
     EXPECT_EQ(window.pos(), QPoint(100, 50));
     EXPECT_EQ(window.windowTitle(), "Demo");
     EXPECT_FALSE(window.windowFlags().testFlag(Qt::FramelessWindowHint));
-    // Text boxes, combo boxes, scroll bars and buttons are real widgets over the window's own
-    // painting, which draws everything else as the screenshot does.
+    // Text boxes, combo boxes, scroll bars, buttons and frames are real widgets over the
+    // window's own painting, which draws everything else as the screenshot does.
     QRegion widgets;
-    for (const char* name : {"ok", "text", "combo", "scroll"}) {
+    for (const char* name : {"ok", "text", "combo", "scroll", "frame"}) {
         Element& e = *form->client().find(name);
         const QWidget* w = window.element_widget(e);
         ASSERT_NE(w, nullptr) << name;
@@ -686,6 +686,11 @@ TEST_F(FormWindowTest, PaintsWhatRenderFormRendersAndTakesTheFormsPlace) {
         for (int x = 0; x < shot.width(); ++x)
             if (!widgets.contains(QPoint(x, y)) && own.pixel(x, y) != shot.pixel(x, y)) ++differ;
     EXPECT_EQ(differ, 0);
+    // A frame's widget paints the frame as the screenshot shows it.
+    QWidget& frame = *window.element_widget(*form->client().find("frame"));
+    QImage framed(frame.size(), QImage::Format_ARGB32);
+    frame.render(&framed, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+    EXPECT_EQ(framed, shot.copy(frame.geometry()));
     // Under a widget the window shows the container, not the painter's copy of the control.
     const QRect text_box = window.element_widget(*form->client().find("text"))->geometry();
     EXPECT_EQ(own.pixel(text_box.center()), kFormBack);
@@ -693,6 +698,45 @@ TEST_F(FormWindowTest, PaintsWhatRenderFormRendersAndTakesTheFormsPlace) {
     form->set_width(1500);
     EXPECT_TRUE(window.windowFlags().testFlag(Qt::FramelessWindowHint));
     EXPECT_EQ(window.size(), QSize(100, 200));
+}
+
+TEST_F(FormWindowTest, WidgetsInsideAFrameLieOnItsWidgetAndHideAndMoveWithIt) {
+    auto form = make_form(3000, 3000);
+    Element& frame = form->add_element(ElementKind::Frame, "fra", {150, 150, 1500, 1500, ""});
+    Element& button =
+        form->add_element(ElementKind::Button, "cmd", {150, 300, 900, 375, "", &frame});
+    Element& inner = form->add_element(ElementKind::Frame, "inner", {150, 750, 1200, 600, "", &frame});
+    Element& text = form->add_element(ElementKind::TextBox, "txt", {60, 150, 900, 300, "", &inner});
+    FormWindow window(form);
+    QWidget* outer_widget = window.element_widget(frame);
+    ASSERT_NE(outer_widget, nullptr);
+    ASSERT_NE(window.element_widget(text), nullptr);
+    EXPECT_EQ(window.element_widget(button)->parentWidget(), outer_widget);
+    EXPECT_EQ(window.element_widget(text)->parentWidget(), window.element_widget(inner));
+    const auto place_in_window = [&](const Element& e) {
+        const QWidget* w = window.element_widget(e);
+        return QRect(w->mapTo(&window, QPoint(0, 0)), w->size());
+    };
+    for (const Element* e : {&frame, &button, &inner, &text})
+        EXPECT_EQ(place_in_window(*e), DeviceScale::current().device_box(*e)) << e->name();
+    frame.set_visible(false);
+    EXPECT_TRUE(outer_widget->isHidden());
+    EXPECT_FALSE(window.element_widget(text)->isVisibleTo(&window));
+    frame.set_visible(true);
+    frame.move(600, 300, 1500, 1500);
+    EXPECT_TRUE(window.element_widget(text)->isVisibleTo(&window));
+    for (const Element* e : {&frame, &button, &text})
+        EXPECT_EQ(place_in_window(*e), DeviceScale::current().device_box(*e)) << e->name();
+    // The frame leaves the pointer to the window, which hands it to the element under it.
+    FormObserverLog log;
+    form->add_observer(&log);
+    Element& label = form->add_element(ElementKind::Label, "lbl", {900, 150, 450, 255, "", &frame});
+    const QPoint on_label = DeviceScale::current().device_box(label).topLeft() + QPoint(2, 2);
+    send_mouse(*outer_widget, QEvent::MouseButtonPress, outer_widget->mapFrom(&window, on_label),
+               Qt::LeftButton);
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_EQ(log.lines[0].rfind("lbl MouseDown 1 0 ", 0), 0u) << log.lines[0];
+    form->remove_observer(&log);
 }
 
 TEST_F(FormWindowTest, AChangeRepaintsOnlyTheElementsOldAndNewArea) {

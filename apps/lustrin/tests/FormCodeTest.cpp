@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -146,25 +147,46 @@ TEST_F(FormCode, AnErrorInTheCodeItselfIsShownAndWhatItDefinedStillRuns) {
 namespace lustrin {
 namespace {
 
-// Each example form, started with its code, looks as its committed picture does.
+// Each example form, started with its code, looks as its committed picture does; so do the
+// gallery's other tabs and its second height, reached as the user reaches them.
 TEST(Examples, EachFormLooksAsItsPicture) {
     test::ensure_qt_application();
     const std::filesystem::path folder = test::reference_folder("examples");
     if (folder.empty()) GTEST_SKIP() << "LUSTRIN_SOURCE_DIR is not set";
-    for (const char* name : {"gallery", "login", "settings"}) {
-        SCOPED_TRACE(name);
+    struct View {
+        const char* form;
+        const char* picture;
+        std::function<void(HostForm&)> then;
+    };
+    const auto tab = [](int n) {
+        return [n](HostForm& form) {
+            form.control("solapas")->let("SolapaActiva", Variant(std::int16_t(n)));
+        };
+    };
+    const View views[] = {
+        {"gallery", "gallery", {}},
+        {"gallery", "gallery_aspecto", tab(2)},
+        {"gallery", "gallery_acerca", tab(3)},
+        {"gallery", "gallery_alta",
+         [](HostForm& form) { form.control("marco")->call("PonerAltura2"); }},
+        {"login", "login", {}},
+        {"settings", "settings", {}},
+    };
+    for (const View& view : views) {
+        SCOPED_TRACE(view.picture);
         Log log;
         RecordingServices services{log};
         ScopedServices installed{services};
         ScriptHost host{log, services};
         host.enter_form_mode();
-        const FormSource source =
-            read_form_source((folder / name / (std::string(name) + ".json")).string());
+        const std::string name = view.form;
+        const FormSource source = read_form_source((folder / name / (name + ".json")).string());
         const auto form = host.open_form(form_file::parse(source.form_text, source.form_name),
                                          source.code_text, source.code_name);
+        if (view.then) view.then(*form);
         for (const std::string& line : log.take())
             EXPECT_NE(line.rfind("msgbox", 0), 0u) << line;
-        test::expect_matches_reference(qt::render_form(*form), folder / name, name);
+        test::expect_matches_reference(qt::render_form(*form), folder / name, view.picture);
     }
 }
 
