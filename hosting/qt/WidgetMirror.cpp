@@ -138,6 +138,16 @@ QWidget* WidgetMirror::widget(const Element& element) const {
 }
 
 void WidgetMirror::element_changed(Element& element, bool before) {
+    // What a frame holds is painted by the frame's widget, which the window's repaint of the
+    // area does not reach: the nearest frame repaints where the element was and where it is.
+    for (const Element* x = outer(element); x; x = outer(*x)) {
+        if (x->kind() != ElementKind::Frame) continue;
+        if (QWidget* frame = widget(*x)) {
+            const DeviceScale scale = DeviceScale::current();
+            frame->update(scale.device_box(element).translated(-scale.device_box(*x).topLeft()));
+            break;
+        }
+    }
     // Told before a move as well as after it: the place after is the one that counts.
     if (before) return;
     sync(element);

@@ -759,6 +759,35 @@ TEST_F(FormWindowTest, AChangeRepaintsOnlyTheElementsOldAndNewArea) {
     EXPECT_EQ(window.paints, 0);
 }
 
+TEST_F(FormWindowTest, AChangeInsideAFrameRepaintsItOnTheFramesWidget) {
+    auto form = make_form(3000, 3000);
+    Element& frame = form->add_element(ElementKind::Frame, "fra", {150, 150, 1500, 1500, ""});
+    frame.set_border_style(0);
+    Element& box =
+        form->add_element(ElementKind::PictureBox, "pic", {300, 300, 300, 300, "", &frame});
+    FormWindow window(form);
+    window.show();
+    QWidget& panel = *window.element_widget(frame);
+    // The frame's paints, as its widget receives them.
+    struct Paints : QObject {
+        QRegion region;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Paint) region += static_cast<QPaintEvent*>(e)->region();
+            return false;
+        }
+    } paints;
+    panel.installEventFilter(&paints);
+    ASSERT_TRUE(settle([&] { return !paints.region.isEmpty(); })) << "the frame was never painted";
+    paints.region = QRegion();
+    box.set_back_color(host(0xFF00FF00));
+    ASSERT_TRUE(settle([&] { return !paints.region.isEmpty(); }));
+    EXPECT_TRUE(paints.region.contains(QRect(20, 20, 20, 20))) << paints.region.boundingRect().x();
+    QImage shown(panel.size(), QImage::Format_ARGB32);
+    panel.render(&shown, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+    EXPECT_EQ(shown.pixel(30, 30), 0xFF00FF00u);
+    panel.removeEventFilter(&paints);
+}
+
 TEST_F(FormWindowTest, UnloadingClosesTheWindowAndClosingItUnloads) {
     auto form = make_form(1500, 1500);
     {
