@@ -459,11 +459,11 @@ do -- an option that a call does not know is refused by name, with the ones it k
     local f = lustrin.form{name = "Opciones"}
     for _, case in ipairs{
         {function() f:add("Label", "lblA", {left = 0, widht = 300}) end,
-         "unknown option 'widht' of form:add; known: left, top, width, height, tag, bag"},
+         "unknown option 'widht' of form:add; known: left, top, width, height, tag, bag, container"},
         {function() f:add("Label", "lblB", {Width = 300}) end,
-         "unknown option 'Width' of form:add; known: left, top, width, height, tag, bag"},
+         "unknown option 'Width' of form:add; known: left, top, width, height, tag, bag, container"},
         {function() f:add("Label", "lblC", {300}) end,
-         "unknown option '1' of form:add; known: left, top, width, height, tag, bag"},
+         "unknown option '1' of form:add; known: left, top, width, height, tag, bag, container"},
         {function() lustrin.form{name = "X", captoin = "y"} end,
          "unknown option 'captoin' of lustrin.form; known: width, height, caption, borderless, name"},
         {function() lustrin.screen{zoom = 2, hieght = 1} end,

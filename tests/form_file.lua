@@ -109,3 +109,25 @@ assert(message:match("^75: Path/File access error: cannot save"), message)
 expect("old file kept", read("form_file_copia.json"), saved)
 expect("plain file kept", read("form_file_plain"), "not a folder")
 assert(refused(function() lustrin.save_form(bar2, "x.json") end):match("bad argument #1 to 'save_form'"))
+
+-- A frame placed by a script holds what is placed in it, and the saved file keeps it inside.
+local nested = lustrin.form{width = 4800, height = 3600, name = "Anidado"}
+local group = nested:add("Frame", "fraGrupo", {left = 120, top = 120, width = 3000, height = 1500})
+group.Caption = "Grupo"
+local inside = nested:add("Faldren.Progreso", "barraDentro",
+                          {left = 120, top = 360, width = 2700, height = 285, container = group})
+nested:add("Label", "lblDentro", {left = 120, top = 900, width = 2000, height = 255, container = group})
+expect("placed from the frame's corner", inside.Left, 120)
+expect("counted on the form", nested.Controls.Count, 3)
+for _, container in ipairs({inside, nested, lustrin.child(inside, "Picture1")}) do
+    assert(refused(function()
+        nested:add("Label", "lblNo", {container = container})
+    end):match("^5: "), tostring(container))
+end
+assert(refused(function() nested:add("Label", "lblNo", {container = 3}) end)
+       :match("bad option 'container'"))
+lustrin.save_form(nested, "form_file_anidado.json")
+local reloaded = lustrin.load("form_file_anidado.json")
+expect("reloaded controls", reloaded.Controls.Count, 3)
+expect("still inside", reloaded.Controls("lblDentro").Top, 900)
+assert(read("form_file_anidado.json"):match('"name": "fraGrupo".-"controls": %[.-"name": "barraDentro"'))

@@ -75,16 +75,31 @@ public:
         m_on_select();
     }
 
-    // The topmost control under a point of the form: windowed ones lie over windowless ones.
+    // The topmost control under a point of the form: windowed ones lie over windowless ones, and
+    // a control inside a frame or picture box over its container.
     Element* control_at(QPoint px) const {
-        Element& client = m_canvas.form().client();
         const qt::DeviceScale scale = qt::DeviceScale::current();
-        for (const bool windowed : {true, false})
-            for (const auto& child : client.children())
-                if (child->windowed() == windowed && child->visible() &&
-                    scale.device_box(*child).contains(px))
-                    return child.get();
-        return nullptr;
+        Element* found = nullptr;
+        Element* container = &m_canvas.form().client();
+        while (container) {
+            const QRect inside = scale.client(*container, scale.device_box(*container));
+            Element* under = nullptr;
+            for (const bool windowed : {true, false}) {
+                for (const auto& child : container->children())
+                    if (child->windowed() == windowed && child->visible() &&
+                        scale.device_box(*child).contains(px) && inside.contains(px)) {
+                        under = child.get();
+                        break;
+                    }
+                if (under) break;
+            }
+            if (!under) break;
+            found = under;
+            const bool holds = under->kind() == ElementKind::Frame ||
+                               under->kind() == ElementKind::PictureBox;
+            container = holds ? under : nullptr;
+        }
+        return found;
     }
 
 protected:

@@ -205,12 +205,24 @@ struct ScriptHost::Api {
         PropertyBag bag;
         bool has_bag = false;
         if (has_options(L, 4, "add")) {
-            check_options(L, 4, "form:add", {"left", "top", "width", "height", "tag", "bag"});
+            check_options(L, 4, "form:add",
+                          {"left", "top", "width", "height", "tag", "bag", "container"});
             at.left = single_option(L, 4, "left", "add").value_or(0);
             at.top = single_option(L, 4, "top", "add").value_or(0);
             at.width = single_option(L, 4, "width", "add").value_or(0);
             at.height = single_option(L, 4, "height", "add").value_or(0);
             if (auto tag = option(L, 4, "tag")) at.tag = tag->to_string();
+            // A frame or picture box of the form that holds the control; the form refuses any
+            // other.
+            if (auto container = option(L, 4, "container")) {
+                if (container->type() != VarType::Object)
+                    throw ScriptError("bad option 'container' to 'add' (frame expected)");
+                at.container = dynamic_cast<Element*>(container->to_object().get());
+                if (!at.container)
+                    throw HostError(err::InvalidCall,
+                                    HostError::standard_description(err::InvalidCall) +
+                                        ": the container is not a frame or picture box");
+            }
             const StackGuard restore(L);
             push_raw_field(L, 4, "bag");
             if (lua_type(L, -1) == LUA_TTABLE) {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The designer on a real X display (Xvfb with openbox): a click selects the control under the
-# pointer (a text box too, whose keys then stay the designer's), F4 asks for the selected
-# control's property page, Ctrl+S writes the form file, and closing without changes asks nothing
+# pointer (a text box too, whose keys then stay the designer's; a label inside a frame rather than
+# the frame), F4 asks for the selected
+# control's property page, Ctrl+S writes the form file (the frame's label inside it), and closing without changes asks nothing
 # and ends with status 0. A form file that does not parse is refused with its line and column
 # and left untouched.
 #
@@ -16,7 +17,9 @@ wait_for() { wait_for_line "$work/design.log" "$1"; }
 form="$work/copia.json"
 original='{"form":{"name":"Copia","caption":"Copiando","width":6000,"height":2400},"controls":[
 {"progid":"Faldren.Progreso","name":"barra","left":240,"top":240,"width":3945,"height":390,"settings":{"Value":40}},
-{"kind":"TextBox","name":"txtDestino","left":240,"top":1260,"width":3000,"height":315,"settings":{"Text":"/copias"}}]}'
+{"kind":"TextBox","name":"txtDestino","left":240,"top":1260,"width":3000,"height":315,"settings":{"Text":"/copias"}},
+{"kind":"Frame","name":"fraGrupo","left":4500,"top":240,"width":1200,"height":1200,"settings":{"Caption":"Grupo"},"controls":[
+{"kind":"Label","name":"lblDentro","left":120,"top":360,"width":900,"height":255,"settings":{"Caption":"Dentro"}}]}]}'
 printf '%s\n' "$original" >"$form"
 
 "$lustrin" design --trace "$form" >"$work/design.log" 2>&1 &
@@ -33,6 +36,13 @@ wait_for '^selected barra$' >/dev/null
 xdotool mousemove --window "$window" $((x + 60)) $((y + 94)) click 1
 wait_for '^selected txtDestino$' >/dev/null
 xdotool type --delay 50 "zz"
+# The frame lies at 300, 16 px and is 80 px square; its label at 8, 24 px inside it.
+xdotool mousemove --window "$window" $((x + 330)) $((y + 48)) click 1
+wait_for '^selected lblDentro$' >/dev/null
+xdotool mousemove --window "$window" $((x + 320)) $((y + 85)) click 1
+wait_for '^selected fraGrupo$' >/dev/null
+xdotool mousemove --window "$window" $((x + 60)) $((y + 94)) click 1
+wait_for '^selected txtDestino$' >/dev/null
 xdotool key F4
 wait_for '^no page txtDestino$' >/dev/null
 xdotool key ctrl+s
@@ -42,6 +52,9 @@ saved=$(cat "$form")
 [ "$saved" != "$original" ] || { echo "the form file was not written"; exit 1; }
 grep -q '"Text": "/copias"' "$form" || { echo "typing reached the text box in design mode:"; cat "$form"; exit 1; }
 grep -q '"progid": "Faldren.Progreso"' "$form" || { echo "the bar was not saved:"; cat "$form"; exit 1; }
+# The frame keeps its label inside it.
+[ "$(grep -c '"controls"' "$form")" = 2 ] && grep -q '"name": "lblDentro"' "$form" ||
+  { echo "the frame's label was not saved inside it:"; cat "$form"; exit 1; }
 
 # Nothing changed since the save: closing asks nothing.
 close_and_expect_exit "$app" "$window" "$work/design.log"
