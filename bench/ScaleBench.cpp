@@ -1,11 +1,10 @@
 // A full repaint of a form of N progress bars (10 to 10,000, in rows of 20 of 263 x 26 px), per
-// bar, beside QWidget::render of a widget holding as many QProgressBars. Both windows are shown.
-// The form is painted piece by piece, each piece of 800 x 600 pixels into one image of the
-// window's format, as a window of that size shows a form larger than itself: every pixel is
-// painted once, into memory that stays in the cache, so that what grows with N is the work per
-// bar and not the cost of an image of N bars that no cache holds (10,000 bars are 273 MB of
-// pixels). The cost per bar should not grow with N (the table's growth of per_bar says whether it
-// does); creating the bars is CreateProgress/N.
+// bar: the form painted whole in one paint, as its window paints it, into an image of its size in
+// the window's format, beside QWidget::render of a widget holding as many QProgressBars into an
+// image of the same kind. Both windows are shown. The cost per bar should not grow with N (the
+// table's growth of per_bar says whether it does); creating the bars is CreateProgress/N. At
+// 10,000 bars the image is 273 MB, which no cache holds: some of the growth there is the memory's,
+// on both sides; fill_per_bar shows what one pass of filling that image costs per bar.
 #include <benchmark/benchmark.h>
 
 #include <QImage>
@@ -13,9 +12,9 @@
 #include <QProgressBar>
 #include <QWidget>
 
+#include <chrono>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "bench/Painting.h"
 #include "hosting/HostForm.h"
@@ -28,7 +27,6 @@ namespace {
 using namespace lustrin;
 
 constexpr int kColumns = 20, kBarWidthPx = 263, kBarHeightPx = 26;
-const QSize kPiece(800, 600);
 
 QSize form_size(int n) {
     const int columns = n < kColumns ? n : kColumns;
@@ -39,13 +37,18 @@ QPoint bar_place(int i) {
     return {(i % kColumns) * kBarWidthPx, (i / kColumns) * kBarHeightPx};
 }
 
-// The pieces that cover a form of `size`, row by row.
-std::vector<QRect> pieces(QSize size) {
-    std::vector<QRect> out;
-    for (int y = 0; y < size.height(); y += kPiece.height())
-        for (int x = 0; x < size.width(); x += kPiece.width())
-            out.push_back(QRect(QPoint(x, y), kPiece) & QRect(QPoint(0, 0), size));
-    return out;
+// Seconds per bar of one QImage::fill of `target`, the least of a few, timed apart from the figure.
+double fill_per_bar(QImage& target, int n) {
+    double least = 0;
+    for (int i = 0; i < 5; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        target.fill(Qt::white);
+        benchmark::DoNotOptimize(target.constBits());
+        const double took =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (i == 0 || took < least) least = took;
+    }
+    return least / n;
 }
 
 void report_per_bar(benchmark::State& state, int n) {
@@ -71,18 +74,16 @@ void Lustrin_RepaintProgress(benchmark::State& state) {
     qt::FormWindow window(form);
     bench::show_and_settle(window);
     qt::ElementPainter painter;
-    QImage target(kPiece, QImage::Format_ARGB32_Premultiplied);
-    const std::vector<QRect> cover = pieces(size);
+    QImage target(size, QImage::Format_ARGB32_Premultiplied);
+    const QRect all(QPoint(0, 0), size);
     for (auto _ : state) {
-        for (const QRect& piece : cover) {
-            QPainter p(&target);
-            painter.paint_element(p, form->client(), -piece.topLeft(),
-                                  QRect(QPoint(0, 0), piece.size()));
-            p.end();
-            benchmark::DoNotOptimize(target.constBits());
-        }
+        QPainter p(&target);
+        painter.paint_form(p, *form, all);
+        p.end();
+        benchmark::DoNotOptimize(target.constBits());
     }
     report_per_bar(state, n);
+    state.counters["fill_per_bar"] = fill_per_bar(target, n);
 }
 BENCHMARK(Lustrin_RepaintProgress)
     ->Arg(10)
@@ -103,13 +104,10 @@ void Qt_RepaintProgress(benchmark::State& state) {
         bar->setValue(i % 101);
     }
     bench::show_and_settle(window);
-    QImage target(kPiece, QImage::Format_ARGB32_Premultiplied);
-    const std::vector<QRect> cover = pieces(window.size());
+    QImage target(window.size(), QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
-        for (const QRect& piece : cover) {
-            window.render(&target, QPoint(0, 0), QRegion(piece));
-            benchmark::DoNotOptimize(target.constBits());
-        }
+        window.render(&target);
+        benchmark::DoNotOptimize(target.constBits());
     }
     report_per_bar(state, n);
 }
