@@ -15,7 +15,7 @@ QtPeerForm::QtPeerForm(int width_px, int height_px) {
         "QFrame#marco { border-image: url(:/lustrin-bench/frame.png) 12 12 12 12 stretch; "
         "border-width: 12px; }");
     // Where the gallery has its tab container and its bars (600 x 340 at 20, 40; bars of
-    // 520 x 26, 60 px apart).
+    // 559 x 19, 64 px apart).
     auto* tabs = new QTabWidget(&m_window);
     tabs->setGeometry(20, 40, 600, 340);
     auto* first = new QWidget;
@@ -25,7 +25,7 @@ QtPeerForm::QtPeerForm(int width_px, int height_px) {
     const int values[] = {180 * 100 / 250, 37, 620 / 10};
     for (int i = 0; i < 3; ++i) {
         auto* bar = new QProgressBar(first);
-        bar->setGeometry(20, 60 + 60 * i, 520, 26);
+        bar->setGeometry(8, 46 + 64 * i, 559, 19);
         bar->setRange(0, 100);
         bar->setTextVisible(true);
         bar->setValue(values[i]);

@@ -393,7 +393,7 @@ int main(int argc, char** argv) {
         for (const auto& text : missed) std::printf("  %s\n", text.c_str());
     }
 
-    if (argc == 4) {
+    if (argc >= 4) {
         json table = json::array();
         for (const auto& row : rows) {
             json entry = {{"figure", row.figure},
