@@ -251,9 +251,22 @@ QWidget* WidgetMirror::create(Element& e) {
     QPoint origin;
     QWidget* parent = &holder(e, origin);
     switch (e.kind()) {
-        case ElementKind::Frame:
+        case ElementKind::Frame: {
             w = new FramePanel(parent, m_painter, e);
+            // Frames overlap where they stand for pages: a new one goes under the frame or
+            // widget listed just above it, or to the front when nothing is.
+            QWidget* above = nullptr;
+            if (const Element* container = e.parent())
+                for (const auto& sibling : container->children()) {
+                    if (sibling.get() == &e) break;
+                    if (QWidget* s = widget(*sibling); s && s->parentWidget() == parent) above = s;
+                }
+            if (above)
+                w->stackUnder(above);
+            else
+                w->raise();
             break;
+        }
         case ElementKind::TextBox: {
             auto* edit = new QLineEdit(parent);
             // textEdited comes from the user only, never from setText.

@@ -739,6 +739,21 @@ TEST_F(FormWindowTest, WidgetsInsideAFrameLieOnItsWidgetAndHideAndMoveWithIt) {
     form->remove_observer(&log);
 }
 
+TEST_F(FormWindowTest, OverlappingFramesAreStackedAsTheirElements) {
+    auto form = make_form(3000, 3000);
+    // Listed first, on top; the later ones beneath it, as pages at one place are.
+    std::vector<Element*> pages;
+    for (const char* name : {"uno", "dos", "tres"})
+        pages.push_back(&form->add_element(ElementKind::Frame, name, {150, 150, 1500, 1500, ""}));
+    FormWindow window(form);
+    const auto top_at = [&](QPoint p) { return window.childAt(p); };
+    EXPECT_EQ(top_at(QPoint(20, 20)), window.element_widget(*pages[0]));
+    pages[2]->zorder(0);
+    EXPECT_EQ(top_at(QPoint(20, 20)), window.element_widget(*pages[2]));
+    pages[2]->set_visible(false);
+    EXPECT_EQ(top_at(QPoint(20, 20)), window.element_widget(*pages[0]));
+}
+
 TEST_F(FormWindowTest, AChangeRepaintsOnlyTheElementsOldAndNewArea) {
     auto form = make_form(3000, 3000);
     Element& box = add_box(form->client(), "box", 150, 150, 300, 300, 0xFFFF0000, ScaleMode::Twips);
