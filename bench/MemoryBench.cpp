@@ -11,6 +11,7 @@
 #include <QTabBar>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,25 +31,39 @@ void settle() {
     for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
 }
 
-// Live bytes per instance made between before() and after(), averaged over the iterations.
-struct BytesPerInstance {
+// Live bytes per instance, averaged over the iterations. Untimed, `prepare` shows a window with
+// one instance on it and returns what adds the n others (and holds the window); the adding is
+// timed with the paint that follows it, and the window closes with what `prepare` returned.
+template <typename Prepare>
+void bytes_per_instance(benchmark::State& state, int n, Prepare prepare) {
     double sum = 0;
-    std::int64_t start = 0;
-    // Called with the timing paused; starts it.
-    void before(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::function<void()> add = prepare();
         settle();
-        start = bench::live_bytes();
+        const std::int64_t start = bench::live_bytes();
+        state.ResumeTiming();
+        add();
+        settle();
+        state.PauseTiming();
+        sum += double(bench::live_bytes() - start) / n;
+        add = nullptr;
+        settle();
         state.ResumeTiming();
     }
-    // Ends with the timing paused.
-    void after(benchmark::State& state, int made) {
-        settle();  // the paint, timed
-        state.PauseTiming();
-        sum += double(bench::live_bytes() - start) / made;
-    }
-    void report(benchmark::State& state) const {
-        if (bench::counting_allocations())
-            state.counters["bytes_per_instance"] = sum / double(state.iterations());
+    if (bench::counting_allocations())
+        state.counters["bytes_per_instance"] = sum / double(state.iterations());
+}
+
+// A shown form of the given size in pixels.
+struct ShownForm {
+    std::shared_ptr<HostForm> form = std::make_shared<HostForm>("Bench");
+    std::shared_ptr<qt::FormWindow> window;
+    ShownForm(int width_px, int height_px) {
+        form->set_width(float(width_px * 15));
+        form->set_height(float(height_px * 15));
+        window = std::make_shared<qt::FormWindow>(form);
+        window->show();
     }
 };
 
@@ -58,56 +73,41 @@ void Lustrin_MemoryProgressBar(benchmark::State& state) {
     ScopedServices installed(services);
     std::vector<std::string> names;
     for (int i = 0; i <= n; ++i) names.push_back("Progreso" + std::to_string(i));
-    BytesPerInstance bytes;
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto form = std::make_shared<HostForm>("Bench");
-        form->set_width(float(kColumns * kBarWidthPx * 15));
-        form->set_height(float(20 * kBarHeightPx * 15));
-        auto window = std::make_unique<qt::FormWindow>(form);
-        window->show();
-        auto place = [&](int i) {
+    bytes_per_instance(state, n, [&]() -> std::function<void()> {
+        ShownForm shown(kColumns * kBarWidthPx, 20 * kBarHeightPx);
+        auto place = [&names, form = shown.form](int i) {
             form->add_control("Faldren.Progreso", names[std::size_t(i)],
                               {float((i % kColumns) * kBarWidthPx * 15),
-                               float((i / kColumns) * kBarHeightPx * 15), kBarWidthPx * 15,
-                               kBarHeightPx * 15, {}});
+                               float((i / kColumns) * kBarHeightPx * 15),
+                               kBarWidthPx * 15,
+                               kBarHeightPx * 15,
+                               {}});
         };
         place(n);  // the first bar, which decodes the skin
-        bytes.before(state);
-        for (int i = 0; i < n; ++i) place(i);
-        bytes.after(state, n);
-        window.reset();
-        form.reset();
-        settle();
-        state.ResumeTiming();
-    }
-    bytes.report(state);
+        return [shown, place, n] {
+            for (int i = 0; i < n; ++i) place(i);
+        };
+    });
 }
 BENCHMARK(Lustrin_MemoryProgressBar)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 void Qt_MemoryProgressBar(benchmark::State& state) {
     const int n = int(state.range(0));
-    BytesPerInstance bytes;
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto window = std::make_unique<QWidget>();
+    bytes_per_instance(state, n, [&]() -> std::function<void()> {
+        auto window = std::make_shared<QWidget>();
         window->resize(kColumns * kBarWidthPx, 20 * kBarHeightPx);
-        auto place = [&](int i) {
-            auto* bar = new QProgressBar(window.get());
+        auto place = [parent = window.get()](int i) {
+            auto* bar = new QProgressBar(parent);
             bar->setGeometry((i % kColumns) * kBarWidthPx, (i / kColumns) * kBarHeightPx,
                              kBarWidthPx, kBarHeightPx);
             bar->show();
         };
         place(n);
         window->show();
-        bytes.before(state);
-        for (int i = 0; i < n; ++i) place(i);
-        bytes.after(state, n);
-        window.reset();
-        settle();
-        state.ResumeTiming();
-    }
-    bytes.report(state);
+        return [window, place, n] {
+            for (int i = 0; i < n; ++i) place(i);
+        };
+    });
 }
 BENCHMARK(Qt_MemoryProgressBar)->Arg(1000)->Unit(benchmark::kMillisecond);
 
@@ -117,49 +117,31 @@ void Lustrin_MemoryTabHeader(benchmark::State& state) {
     const int n = int(state.range(0));
     qt::QtServices services;
     ScopedServices installed(services);
-    BytesPerInstance bytes;
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto form = std::make_shared<HostForm>("Bench");
-        form->set_width(800 * 15);
-        form->set_height(400 * 15);
-        Object& solapa =
-            *form->add_control("SolapasLustrin.Solapa", "Solapa1", {0, 0, 800 * 15, 400 * 15, {}})
-                 .object();
-        auto window = std::make_unique<qt::FormWindow>(form);
-        window->show();
-        bytes.before(state);
-        solapa.let("Solapa", std::int16_t(n + 1));
-        bytes.after(state, n);
-        window.reset();
-        form.reset();
-        settle();
-        state.ResumeTiming();
-    }
-    bytes.report(state);
+    bytes_per_instance(state, n, [&]() -> std::function<void()> {
+        ShownForm shown(800, 400);
+        ObjectRef solapa =
+            shown.form
+                ->add_control("SolapasLustrin.Solapa", "Solapa1", {0, 0, 800 * 15, 400 * 15, {}})
+                .object();
+        return [shown, solapa, n] { solapa->let("Solapa", std::int16_t(n + 1)); };
+    });
 }
 BENCHMARK(Lustrin_MemoryTabHeader)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 void Qt_MemoryTabHeader(benchmark::State& state) {
     const int n = int(state.range(0));
     const QString name = QStringLiteral(" Zandor Fellamir  ");
-    BytesPerInstance bytes;
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto window = std::make_unique<QWidget>();
+    bytes_per_instance(state, n, [&]() -> std::function<void()> {
+        auto window = std::make_shared<QWidget>();
         window->resize(800, 400);
         auto* tabs = new QTabBar(window.get());
         tabs->setGeometry(0, 0, 800, 30);
         tabs->addTab(name);
         window->show();
-        bytes.before(state);
-        for (int i = 0; i < n; ++i) tabs->addTab(name);
-        bytes.after(state, n);
-        window.reset();
-        settle();
-        state.ResumeTiming();
-    }
-    bytes.report(state);
+        return [window, tabs, name, n] {
+            for (int i = 0; i < n; ++i) tabs->addTab(name);
+        };
+    });
 }
 BENCHMARK(Qt_MemoryTabHeader)->Arg(1000)->Unit(benchmark::kMillisecond);
 

@@ -66,9 +66,9 @@ void Lustrin_RepaintProgress(benchmark::State& state) {
     form->set_height(float(size.height() * 15));
     for (int i = 0; i < n; ++i) {
         const QPoint at = bar_place(i);
-        Element& bar = form->add_control("Faldren.Progreso", "Progreso" + std::to_string(i),
-                                         {float(at.x() * 15), float(at.y() * 15),
-                                          kBarWidthPx * 15, kBarHeightPx * 15, {}});
+        Element& bar = form->add_control(
+            "Faldren.Progreso", "Progreso" + std::to_string(i),
+            {float(at.x() * 15), float(at.y() * 15), kBarWidthPx * 15, kBarHeightPx * 15, {}});
         bar.let("Value", Variant(std::int16_t(i % 101)));
     }
     qt::FormWindow window(form);

@@ -63,9 +63,14 @@ bool run_once(const Command& command, Sample& sample) {
         return false;
     }
     const auto end = std::chrono::steady_clock::now();
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::fprintf(stderr, "lustrin-bench-startup: %s failed (status %d)\n",
-                     command.name.c_str(), status);
+    if (!WIFEXITED(status)) {
+        std::fprintf(stderr, "lustrin-bench-startup: %s ended by signal %d\n", command.name.c_str(),
+                     WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+        return false;
+    }
+    if (WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "lustrin-bench-startup: %s failed with exit status %d\n",
+                     command.name.c_str(), WEXITSTATUS(status));
         return false;
     }
     sample.wall_ms = std::chrono::duration<double, std::milli>(end - start).count();
@@ -84,8 +89,9 @@ double median(std::vector<double> values) {
 
 int main(int argc, char** argv) {
     if (argc < 5) {
-        std::fprintf(stderr, "usage: lustrin-bench-startup OUT.json RUNS NAME PROGRAM [ARG...] "
-                             "[::: NAME PROGRAM [ARG...]]...\n");
+        std::fprintf(stderr,
+                     "usage: lustrin-bench-startup OUT.json RUNS NAME PROGRAM [ARG...] "
+                     "[::: NAME PROGRAM [ARG...]]...\n");
         return 2;
     }
     const std::string out = argv[1];

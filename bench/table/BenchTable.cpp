@@ -152,7 +152,8 @@ std::string describe_one_goal(const json& goal) {
 
 std::string describe_goal(const json& goal) {
     std::string text;
-    for (const json& one : goal_list(goal)) text += (text.empty() ? "" : ", ") + describe_one_goal(one);
+    for (const json& one : goal_list(goal))
+        text += (text.empty() ? "" : ", ") + describe_one_goal(one);
     return text;
 }
 
