@@ -441,7 +441,9 @@ private:
 
     // DISPIDs past the direct table; those that no member has answer every call with error 438,
     // as the holes of the direct table do.
-    Variant invoke_far(T& self, DispId id, Call call, std::span<Variant> args) const {
+    // Kept out of line, so that invoke's own path saves no registers and ends in a jump.
+    [[gnu::noinline, gnu::cold]] Variant invoke_far(T& self, DispId id, Call call,
+                                                    std::span<Variant> args) const {
         auto it = m_sparse.find(id);
         const Entry& e = it == m_sparse.end() ? m_unknown : it->second;
         return e.calls[std::size_t(call)](e, self, args);

@@ -70,9 +70,25 @@ private:
     std::string m_event_interface;
     std::vector<MemberInfo> m_members;
     std::vector<EventInfo> m_events;
-    // Lower-cased names sorted for binary search: (name, index into m_members).
-    std::vector<std::pair<std::string, std::size_t>> m_by_name;
-    std::vector<std::pair<std::string, std::size_t>> m_events_by_name;
+    // Names to their index, without case: a script host looks a member up by name at every
+    // call, so this is one pass to hash the name, one probe or two, and one comparison.
+    class NameIndex {
+    public:
+        // Index of the name added with that name in any case; std::size_t(-1) if none.
+        std::size_t find(std::string_view name) const;
+        void add(std::string_view name, std::size_t index);
+
+    private:
+        struct Slot {
+            std::uint32_t hash = 0;
+            std::uint32_t index = 0;  // + 1; 0 marks an empty slot
+        };
+        void insert(std::uint32_t hash, std::uint32_t index);
+        std::vector<Slot> m_slots;        // open addressing, a power of two, at most half full
+        std::vector<std::string> m_keys;  // lower-cased, by index
+    };
+    NameIndex m_by_name;
+    NameIndex m_events_by_name;
 };
 
 }  // namespace lustrin

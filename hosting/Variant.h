@@ -52,7 +52,9 @@ public:
     using Storage = std::variant<std::monostate, VBool, std::int16_t, std::int32_t, float, double,
                                  std::string, ObjectRef, PictureRef>;
 
-    Variant() = default;
+    // User-provided, so that `Variant()` (every member that returns nothing) writes only the
+    // empty tag instead of zeroing the whole value first.
+    Variant() noexcept {}
     Variant(VBool b) : m_value(b) {}
     Variant(bool b) : m_value(VBool(b)) {}
     Variant(std::int16_t i) : m_value(i) {}

@@ -230,6 +230,33 @@ TEST(Dispatch, ByReferenceArgumentsAreWrittenBackAndByValueOnesAreNot) {
     EXPECT_EQ(bad[0], Variant(std::int16_t(1)));
 }
 
+// Enough members and events for the name index to grow several times: every name is found in
+// any case, and names that differ by a character, a case-less character or the length are not.
+TEST(Dispatch, ManyNamesAreFoundInAnyCaseAndNearMissesAreNot) {
+    TypeInfo info("_Many", "__Many");
+    for (int i = 0; i < 300; ++i) {
+        info.add_member(MemberInfo{"Member_" + std::to_string(i), DispId(i + 1)});
+        info.add_event(EventInfo{"Event" + std::to_string(i), DispId(i + 1)});
+    }
+    for (int i = 0; i < 300; ++i) {
+        const std::string n = std::to_string(i);
+        ASSERT_NE(info.find("mEMBER_" + n), nullptr) << n;
+        EXPECT_EQ(info.find("MEMBER_" + n)->dispid, DispId(i + 1)) << n;
+        ASSERT_NE(info.find_event("eVeNt" + n), nullptr) << n;
+        EXPECT_EQ(info.find_event("EVENT" + n)->dispid, DispId(i + 1)) << n;
+        for (const std::string& miss :
+             {"Member_" + n + "x", "Member" + n, "Member\x7f" + n, "Member " + n, "Event_" + n})
+            EXPECT_EQ(info.find(miss), nullptr) << miss;
+    }
+    // '@' and '`' differ by the bit that tells capitals from small letters, and are no letters.
+    TypeInfo odd("_Odd", "__Odd");
+    odd.add_member(MemberInfo{"a@", 1});
+    EXPECT_NE(odd.find("A@"), nullptr);
+    EXPECT_EQ(odd.find("a`"), nullptr);
+    EXPECT_EQ(odd.find(""), nullptr);
+    EXPECT_EQ(TypeInfo().find("a"), nullptr);
+}
+
 TEST(Dispatch, DispidsAndNamesFindTheSameMembersInSlotOrder) {
     const TypeInfo& info = Gauge::table().type_info();
     EXPECT_EQ(info.name(), "_Gauge");
