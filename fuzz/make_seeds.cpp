@@ -331,6 +331,20 @@ void form_files() {
         many += std::string(i ? "," : "") + "{\"kind\": \"Label\", \"name\": \"l" +
                 std::to_string(i) + "\"}";
     write("form_file", "many_controls.json", many + "]}");
+    // Controls inside frames and picture boxes, a user control among them, and containers in
+    // containers as deep as a form may hold them.
+    write("form_file", "nested.json",
+          std::string(R"({"form": {}, "controls": [{"kind": "Frame", "name": "f", "width": 900,
+            "height": 900, "settings": {"Caption": "F"}, "controls": [
+            {"kind": "Label", "name": "l", "top": 60}, {"progid": "Faldren.Progreso",
+            "name": "p", "width": 600, "height": 285}, {"kind": "PictureBox", "name": "b",
+            "controls": [{"kind": "TextBox", "name": "t"}]}]}]})"));
+    std::string frames = "{\"form\": {}, \"controls\": [";
+    for (int i = 0; i < 31; ++i)
+        frames += std::string(i ? ", \"controls\": [" : "") + "{\"kind\": \"Frame\", \"name\": \"f" +
+                  std::to_string(i) + "\"";
+    for (int i = 0; i < 31; ++i) frames += "}]";
+    write("form_file", "nested_deep.json", frames + "}");
 }
 
 // Inputs of the targets that read their bytes as a sequence of choices: a spread of lengths
