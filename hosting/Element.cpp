@@ -171,6 +171,7 @@ Element& Element::add_child(std::shared_ptr<Element> child) {
     if (child->windowed() && kids.top[1]) kids.ordered = false;
     Element& ref = *child;
     kids.list.push_back(std::move(child));
+    ++root().links().structure_changes;
     ref.changed();
     return ref;
 }
@@ -181,6 +182,7 @@ void Element::remove_child(Element& child) {
     const auto it =
         std::find_if(list.begin(), list.end(), [&](const auto& c) { return c.get() == &child; });
     assert(it != list.end());
+    ++root().links().structure_changes;
     child.changed(true);
     if (ElementObserver* o = observer_of_tree()) o->element_removed(child);
     auto keep = *it;  // the child may be released here; its own children keep their pointers

@@ -127,6 +127,9 @@ public:
     std::vector<Element*> descendants();
     // Names of the children, topmost first as drawn: windowed ones, then windowless ones.
     std::vector<std::string> stack() const;
+    // Counts the children added to and removed from the tree that this element is the root of,
+    // anywhere in it: an index of the tree's elements is stale when the count moved on.
+    std::uint64_t structure_changes() const { return m_links ? m_links->structure_changes : 0; }
 
     // 0 brings the element to the top of its siblings of the same layer, 1 sends it to the bottom.
     // Constant time, however many siblings there are.
@@ -301,6 +304,7 @@ private:
         Element* host = nullptr;
         std::uint16_t held = 0;     // HeldChanges alive on the root
         bool held_changed = false;  // something inside changed while held
+        std::uint64_t structure_changes = 0;
     };
     // Text boxes, combo boxes and scroll bars: what the user edits beyond the text and value.
     struct Input {

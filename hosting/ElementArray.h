@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -8,7 +10,10 @@
 namespace lustrin {
 
 // The elements of one name that carry an index, anywhere in a tree: an element array. Indexes
-// keep their designed values (gaps allowed).
+// keep their designed values (gaps allowed). The array keeps an index of its elements, made
+// again from the tree whenever the tree gained or lost an element since (by whatever means), so
+// that looking up, counting, loading and unloading cost the same with thousands of elements as
+// with a few.
 class ElementArray {
 public:
     ElementArray(Element& root, std::string name);
@@ -27,9 +32,24 @@ public:
     void unload(int index);
 
 private:
-    std::vector<Element*> elements() const;
+    // The tree the array lies in, and how often elements came into it or left it.
+    struct Version {
+        const Element* root = nullptr;
+        std::uint64_t changes = 0;
+        bool operator==(const Version&) const = default;
+    };
+    Version version() const;
+    // The elements by index, up to date with the tree.
+    const std::map<int, Element*>& elements() const;
+    // Whether the index was up to date at `before` and the tree changed once since: the change
+    // that the caller just made.
+    bool only_change_since(const Version& before) const;
+
     Element& m_root;
     std::string m_name;
+    mutable std::map<int, Element*> m_index;
+    mutable Version m_seen;  // what m_index reflects
+    mutable bool m_known = false;
 };
 
 }  // namespace lustrin

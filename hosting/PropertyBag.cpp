@@ -1,15 +1,13 @@
 #include "PropertyBag.h"
 
-#include <algorithm>
-
 #include "HostError.h"
 #include "Text.h"
 
 namespace lustrin {
 
 std::map<std::string, Variant>::const_iterator PropertyBag::find(std::string_view key) const {
-    return std::find_if(m_entries.begin(), m_entries.end(),
-                        [&](const auto& e) { return equals_ignore_case(e.first, key); });
+    const auto stored = m_keys.find(ascii_lower(key));
+    return stored == m_keys.end() ? m_entries.end() : m_entries.find(stored->second);
 }
 
 Variant PropertyBag::read(std::string_view key, const Variant& default_value) const {
@@ -34,7 +32,10 @@ void PropertyBag::write(std::string_view key, const Variant& value, const Varian
                                           : key.size()) +
                 " bytes");
     auto it = find(key);
-    if (it != m_entries.end()) m_entries.erase(it);
+    if (it != m_entries.end()) {
+        m_keys.erase(ascii_lower(key));
+        m_entries.erase(it);
+    }
     bool same = !default_value.is_empty() && value == default_value;
     if (!same && !default_value.is_empty() && value.is_numeric() && default_value.is_numeric())
         same = value.to_double() == default_value.to_double();
@@ -43,6 +44,7 @@ void PropertyBag::write(std::string_view key, const Variant& value, const Varian
         same = value.to_string() == default_value.to_string();
     if (same) return;
     m_entries.emplace(std::string(key), value);
+    m_keys.emplace(ascii_lower(key), std::string(key));
 }
 
 bool PropertyBag::contains(std::string_view key) const {

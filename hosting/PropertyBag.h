@@ -4,6 +4,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "Variant.h"
 
@@ -31,6 +32,9 @@ public:
 private:
     std::map<std::string, Variant>::const_iterator find(std::string_view key) const;
     std::map<std::string, Variant> m_entries;
+    // The stored key of each entry by its lower case, so that finding a key costs the same in a
+    // bag of thousands of keys (a tab container's names) as in a small one.
+    std::unordered_map<std::string, std::string> m_keys;
 };
 
 }  // namespace lustrin

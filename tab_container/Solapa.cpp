@@ -243,14 +243,23 @@ void Solapa::set_Solapa(std::int16_t n) {
 }
 
 void Solapa::NombreSolapa(std::string& Nombre, std::int16_t& Numero) {
-    let_member(header(Numero), "Leyenda", Nombre);
-    property_changed("NombreSolapa" + number_text(std::int32_t(Numero)));
-    for (std::int16_t i = tab_plus(Numero, 1); i <= m_count; i = tab_plus(i, 1)) {
-        Element& h = header(i);
+    name_tab(Nombre, Numero);
+    close_up(Numero + 1, m_count);
+}
+
+void Solapa::name_tab(const std::string& name, std::int16_t tab) {
+    let_member(header(tab), "Leyenda", name);
+    property_changed("NombreSolapa" + number_text(std::int32_t(tab)));
+}
+
+// Counted in int: the last tab of the Integer range has no tab after it, and naming it must not
+// overflow on the way to finding that out.
+void Solapa::close_up(int first, int last) {
+    for (int i = std::max(first, 2); i <= last; ++i) {
+        Element& h = header(std::int16_t(i));
         h.set_visible(true);
         const Element& previous = header(std::int16_t(i - 1));
         h.set_left(previous.left() + previous.width() + HeaderGap);
-        if (i == INT16_MAX) break;
     }
 }
 
@@ -356,14 +365,23 @@ void Solapa::on_read_properties(PropertyBag& bag) {
         let_member(*this, "SolapaActiva",
                    bag.read("SolapaActivaBag", Variant(BagActive)).to_integer());
     });
-    for (std::int16_t i = 1; i <= m_count; ++i) {
-        const std::string key = name_key(i);
-        reading(key, [&] {
-            std::string name = bag.read(key, Variant(std::string(DefaultTabName))).to_string();
-            std::int16_t tab = i;
-            NombreSolapa(name, tab);
-        });
-        if (i == INT16_MAX) break;
+    // Naming tab i closes up the headers after it, so that the names, one after the other,
+    // leave every header behind the one before it. Only the header right after tab i can still
+    // move later (the next name places it again, and the ones after it), so each name places only
+    // that one; should a name fail, the rest close up behind the last one named, as they would
+    // have. A restore of thousands of tabs then costs as many steps, not their square.
+    for (int i = 1; i <= m_count; ++i) {
+        const std::string key = name_key(std::int16_t(i));
+        try {
+            reading(key, [&] {
+                name_tab(bag.read(key, Variant(std::string(DefaultTabName))).to_string(),
+                         std::int16_t(i));
+            });
+        } catch (...) {
+            close_up(i + 1, m_count);
+            throw;
+        }
+        close_up(i + 1, std::min(i + 1, int(m_count)));
     }
     reading("colorfondoBag",
             [&] { set_colorfondo(bag.read("colorfondoBag", Variant(White)).to_long()); });

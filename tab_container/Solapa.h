@@ -93,6 +93,10 @@ private:
     // Header i; error 340 when it does not exist.
     Element& header(std::int16_t i) const { return m_headers.item(i); }
     void activate(std::int16_t& n);
+    // Sets the caption of one tab and tells the form that its name changed.
+    void name_tab(const std::string& name, std::int16_t tab);
+    // Makes headers first to last visible, each 5 twips behind the one before it.
+    void close_up(int first, int last);
     void bring_tagged_controls_to_front();
     void raise_tab_event(DispId event, std::int16_t& tab);
     void key_pressed(const std::string& direction);

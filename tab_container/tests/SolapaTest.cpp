@@ -651,6 +651,92 @@ TEST_F(SolapaTest, TwelveTabsAreKeptUnderKeysThatRunToNombreSolapa12) {
     EXPECT_EQ(restored.header(12).get("LeyendaInt"), Variant("Tab 12"));
 }
 
+// Each header 5 twips behind the one before it, at a few places along the row.
+void expect_closed_up(PlacedContainer& placed, std::initializer_list<int> tabs) {
+    for (const int i : tabs) {
+        const Element& previous = placed.header(i - 1);
+        EXPECT_EQ(placed.header(i).left(), previous.left() + previous.width() + 5) << "tab " << i;
+        EXPECT_TRUE(placed.header(i).visible()) << "tab " << i;
+    }
+}
+
+// The tab count is an Integer. Every count of its range works, the last one too, in time that
+// grows with the count (no step walks the row for each tab); one beyond it is error 6 before
+// anything changes.
+TEST_F(SolapaTest, TheTabCountRunsToTheEndOfTheIntegerRangeAndOneMoreIsRefused) {
+    constexpr std::int16_t last = INT16_MAX;
+    PlacedContainer placed;
+    placed.solapa->let("Solapa", last);
+    EXPECT_EQ(ElementArray(placed.control().surface(), "Pestana").count(), last);
+    expect_closed_up(placed, {2, 1000, last - 1, last});
+
+    // Reached by a click, left by the arrow keys; nothing lies right of the last tab.
+    placed.click(last);
+    EXPECT_EQ(placed.active(), last);
+    EXPECT_EQ(placed.take_events(), (std::vector<std::string>{"Click(1)", "OcultarFrameSolapa(1)",
+                                                              "MostrarFrameSolapa(32767)"}));
+    EXPECT_TRUE(placed.header_active(last));
+    placed.key(1, 39);
+    EXPECT_EQ(placed.active(), last);
+    EXPECT_TRUE(placed.events.empty());
+    placed.key(last, 37);
+    EXPECT_EQ(placed.active(), last - 1);
+    placed.solapa->let("SolapaActiva", last);
+    EXPECT_EQ(placed.active(), last);
+
+    // The last tab is named like any other: there is no tab after it to close up.
+    placed.name("  Última  ", last);
+    EXPECT_EQ(placed.header(last).get("LeyendaInt"), Variant("  Última  "));
+
+    // One tab more does not fit the Integer: refused, and nothing has changed.
+    placed.take_events();
+    placed.changes.clear();
+    EXPECT_EQ(error_number_of([&] { placed.solapa->let("Solapa", 32768); }), err::Overflow);
+    EXPECT_EQ(ElementArray(placed.control().surface(), "Pestana").count(), last);
+    EXPECT_EQ(placed.active(), last);
+    EXPECT_TRUE(placed.events.empty());
+    EXPECT_TRUE(placed.changes.empty());
+
+    // Saved and restored whole: the count, the active tab, the last name and the row.
+    PropertyBag bag = saved(placed);
+    EXPECT_EQ(bag.read("SolapaBag", Variant()), Variant(last));
+    EXPECT_EQ(bag.read("NombreSolapa32767", Variant()), Variant("  Última  "));
+    PlacedContainer restored(&bag);
+    EXPECT_EQ(ElementArray(restored.control().surface(), "Pestana").count(), last);
+    EXPECT_EQ(restored.active(), last);
+    EXPECT_EQ(restored.header(last).get("LeyendaInt"), Variant("  Última  "));
+    EXPECT_EQ(restored.header(last).width(), placed.header(last).width());
+    expect_closed_up(restored, {2, 1000, last - 1, last});
+
+    // And back down to one tab; the active number stays where it was.
+    placed.solapa->let("Solapa", std::int16_t(1));
+    EXPECT_EQ(ElementArray(placed.control().surface(), "Pestana").count(), 1);
+    EXPECT_EQ(placed.active(), last);
+}
+
+// Restoring names the tabs one after the other; a name that fails leaves the tabs after the last
+// one named closed up behind it, as naming them one by one does.
+TEST_F(SolapaTest, ARestoreThatFailsAtANameLeavesTheRestClosedUpBehindTheLastOneNamed) {
+    PropertyBag bag;
+    bag.write("SolapaBag", Variant(std::int16_t(4)));
+    bag.write("NombreSolapa1", Variant("Uno"));
+    bag.write("NombreSolapa2", Variant(ObjectRef()));
+    auto form = std::make_shared<HostForm>("Form1");
+    EXPECT_EQ(error_number_of([&] {
+                  form->add_control("SolapasLustrin.Solapa", "Solapa1", {0, 0, 4800, 2400, ""},
+                                    &bag);
+              }),
+              err::TypeMismatch);
+    Element* kept = form->control("Solapa1");
+    ASSERT_TRUE(kept);
+    ElementArray headers(dynamic_cast<UserControl&>(*kept->object()).surface(), "Pestana");
+    EXPECT_EQ(headers.item(1).width(), 540) << "tab 1 named";
+    for (int i = 2; i <= 4; ++i) {
+        const Element& previous = headers.item(i - 1);
+        EXPECT_EQ(headers.item(i).left(), previous.left() + previous.width() + 5) << "tab " << i;
+    }
+}
+
 // A value that fails stops the restore where it is; the error names the key, and the control
 // stays on its form.
 TEST_F(SolapaTest, ABagThatFailsNamesItsKeyAndLeavesTheControlOnTheForm) {
