@@ -539,6 +539,32 @@ TEST_F(ElementArrayTest, UnloadRemovesALoadedElementAndTellsTheObserver) {
     EXPECT_EQ(a.load(2).index(), 2);  // and it can be loaded again
 }
 
+// The array keeps an index of its elements: whatever else adds elements to the tree or takes
+// them out (another array over the same tree, a container removed whole, an element added by
+// hand), the array sees the tree as it is.
+TEST_F(ElementArrayTest, SeesElementsThatOthersAddAndRemove) {
+    ElementArray a(*root, "grafico");
+    ElementArray other(*root, "grafico");
+    EXPECT_EQ(a.indexes(), (std::vector<int>{0, 3}));
+    other.load(1);
+    EXPECT_EQ(a.indexes(), (std::vector<int>{0, 1, 3}));
+    EXPECT_EQ(error_of([&] { a.load(1); })->number(), 360) << "loaded by the other array";
+    a.load(2);
+    other.unload(1);
+    EXPECT_EQ(a.indexes(), (std::vector<int>{0, 2, 3}));
+    EXPECT_EQ(other.indexes(), (std::vector<int>{0, 2, 3}));
+    // Added by hand deep inside, and a container with elements of the array taken out whole.
+    Element& frame = *root->find("frame");
+    frame.add_child(make(ElementKind::Image, "grafico", 7));
+    EXPECT_EQ(a.indexes(), (std::vector<int>{0, 2, 3, 7}));
+    EXPECT_EQ(a.item(7).parent(), &frame);
+    box->remove_child(frame);
+    EXPECT_EQ(a.indexes(), (std::vector<int>{0, 2, 3}));
+    root->remove_child(*box);
+    EXPECT_EQ(a.count(), 0);
+    EXPECT_EQ(error_of([&] { a.item(0); })->number(), err::NoSuchElement);
+}
+
 TEST(ElementArrayControls, ALoadedControlGetsANewObjectOfItsClass) {
     auto root = make(ElementKind::Surface, "root");
     Element& model = root->add_child(make(ElementKind::Control, "Recorte", 0));
