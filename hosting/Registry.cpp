@@ -374,7 +374,8 @@ ObjectRef create_object(std::string_view progid, std::string& registered_progid)
     const ClassObject* cls = nullptr;
     const int hr = entry_of(record->library, progid)(record->clsid.c_str(), &cls);
     if (hr != S_OK_ || !cls)
-        throw cant_create(progid, "its library does not serve class " + record->clsid);
+        throw cant_create(progid, "its library '" + record->library + "' does not serve class " +
+                                      record->clsid);
     registered_progid = record->progid;
     return cls->cls->create();
 }

@@ -1,9 +1,10 @@
 // Faults a user meets with a form: a control whose class cannot be created because its library
-// is missing or does not load. The error names the ProgID and the library, and the rest of the
-// form loads.
+// is missing, does not load, or loads and cannot serve the class. The error names the ProgID and
+// the library, and the rest of the form loads.
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -31,17 +32,27 @@ protected:
         std::string pattern = (fs::temp_directory_path() / "lustrin-fault-XXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         folder = pattern;
-        // The progress bar as the build registered it, beside two classes whose libraries
-        // cannot serve them: one that is not there, one that is no library.
+        // The progress bar as the build registered it, beside classes whose libraries cannot
+        // serve them: one that is not there, one that is no library, one that loads and has no
+        // entry point (the runtime's own library), one whose entry point refuses the class (the
+        // progress bar's library asked for a class it does not have).
         const auto bar = Registry(Registry::default_path()).find("Faldren.Progreso");
         ASSERT_TRUE(bar) << "the build's registry has no progress bar";
+        Dl_info runtime{};
+        ASSERT_NE(::dladdr(reinterpret_cast<const void*>(&Registry::default_path), &runtime), 0);
+        runtime_library = fs::canonical(runtime.dli_fname).string();
+        bar_library = bar->library;
         std::ofstream(folder / "libBroken.so") << "not a shared library\n";
         Registry registry((folder / "registry.json").string());
         registry.add({*bar,
                       {"Missing.Thing", "{00000000-0000-0000-0000-00000000A001}",
                        (folder / "libMissing.so").string(), "", "Thing"},
                       {"Broken.Thing", "{00000000-0000-0000-0000-00000000A002}",
-                       (folder / "libBroken.so").string(), "", "Thing"}});
+                       (folder / "libBroken.so").string(), "", "Thing"},
+                      {"Serverless.Thing", "{00000000-0000-0000-0000-00000000A003}",
+                       runtime_library, "", "Thing"},
+                      {"Refused.Thing", "{00000000-0000-0000-0000-00000000A004}", bar_library, "",
+                       "Thing"}});
         env.emplace("LUSTRIN_REGISTRY", (folder / "registry.json").c_str());
     }
     void TearDown() override {
@@ -51,6 +62,7 @@ protected:
     }
 
     fs::path folder;
+    std::string runtime_library, bar_library;
     std::optional<test::ScopedEnv> env;
 };
 
@@ -67,16 +79,25 @@ constexpr const char* kForm = R"({"form": {"name": "Pedidos"}, "controls": [
 TEST_F(MissingLibraries, AreError429NamingTheProgIdAndTheLibrary) {
     const struct {
         const char* progid;
-        const char* library;
-    } cases[] = {{"Missing.Thing", "libMissing.so"}, {"Broken.Thing", "libBroken.so"}};
+        std::string library;
+        const char* why;
+    } cases[] = {
+        {"Missing.Thing", (folder / "libMissing.so").string(), "cannot load its library"},
+        {"Broken.Thing", (folder / "libBroken.so").string(), "cannot load its library"},
+        {"Serverless.Thing", runtime_library, "is not a class server"},
+        {"Refused.Thing", bar_library, "does not serve class {00000000-0000-0000-0000-00000000A004}"},
+    };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.progid);
         const HostError e = test::thrown_error([&] { create_object(c.progid); });
         EXPECT_EQ(e.number(), err::CantCreateObject);
         EXPECT_NE(e.description().find(std::string("'") + c.progid + "'"), std::string::npos)
             << e.description();
-        EXPECT_NE(e.description().find((folder / c.library).string()), std::string::npos)
-            << e.description();
+        EXPECT_NE(e.description().find(c.library), std::string::npos) << e.description();
+        EXPECT_NE(e.description().find(c.why), std::string::npos) << e.description();
     }
+    // The library that refused one class serves its own all the same.
+    EXPECT_TRUE(create_object("Faldren.Progreso"));
 }
 
 TEST_F(MissingLibraries, LeaveTheirControlsOutAndTheRestOfTheFormLoads) {

@@ -8,22 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstddef>
-
-#if defined(__SANITIZE_ADDRESS__)
-#define LUSTRIN_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define LUSTRIN_ASAN 1
-#endif
-#endif
-#ifdef LUSTRIN_ASAN
-// The sanitizer's runtime has it under both compilers; only clang ships its header.
-extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
-#else
-#include <malloc.h>
-#endif
-
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
@@ -34,23 +18,15 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #include "hosting/HostForm.h"
 #include "hosting/UserControl.h"
 #include "hosting/tests/FakeServices.h"
+#include "hosting/tests/Stress.h"
 
 namespace lustrin {
 namespace {
 
-// Bytes that the allocator has handed out and not had back.
-std::size_t bytes_in_use() {
-#ifdef LUSTRIN_ASAN
-    return __sanitizer_get_current_allocated_bytes();
-#else
-    const struct mallinfo2 info = ::mallinfo2();
-    return info.uordblks + info.hblkhd;
-#endif
-}
+using test::bytes_in_use;
 
 std::int64_t walk_length() {
-    const char* stress = std::getenv("LUSTRIN_STRESS");
-    return stress && std::string(stress) == "full" ? 10'000'000 : 300'000;
+    return test::full_stress() ? 10'000'000 : 300'000;
 }
 
 struct CountingServices : test::FakeServices {
