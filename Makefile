@@ -36,7 +36,8 @@ bench: deps
 	@BENCH_RESULTS=$(BUILD)/bench-results.json bash scripts/with-env $(BENCH_BUILD) \
 	  bash scripts/bench $(BENCH_BUILD)
 
-# The stress tests at full size (the suite runs them scaled down): ten million progress bar values.
+# The stress tests at full size (the suite runs them scaled down): ten million progress bar values,
+# a thousand switches of a tab container of 500 tabs over 5,000 tagged controls.
 stress: build
 	@LUSTRIN_STRESS=full bash scripts/with-env $(BUILD) ctest --test-dir $(BUILD) --output-on-failure -R '^Stress\.'
 
