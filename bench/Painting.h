@@ -7,7 +7,7 @@
 #include <QObject>
 #include <QWidget>
 
-#include <thread>
+#include <chrono>
 
 #include "hosting/qt/QtServices.h"
 
@@ -31,12 +31,16 @@ inline void show_and_settle(QWidget& window) {
 // Lets the host's yield interval pass outside the timing. A control's yield processes events at
 // most once per QtServices::YieldInterval, so in a tight loop of changes most changes would only
 // ask for a paint that a later one does; with the interval gone by, the next change's yield
-// processes its events and paints it, as a change does that comes after a moment of other work.
-// Both sides of a pair wait the same way, so that each iteration is one change, its events and
-// its paint, from the same idle start.
+// processes its events and paints it. Both sides of a pair wait the same way, so that each
+// iteration is one change, its events and its paint. The wait spins rather than sleeps: a sleep
+// gives the core to the other processes of a shared machine, and the thread comes back to caches
+// they filled (on this machine that more than doubled a 15 us change and hardly moved Qt's
+// 200 us one), which measures the machine, not the change.
 inline void let_yield_interval_pass(benchmark::State& state) {
     state.PauseTiming();
-    std::this_thread::sleep_for(qt::QtServices::YieldInterval);
+    const auto start = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - start < qt::QtServices::YieldInterval) {
+    }
     state.ResumeTiming();
 }
 
