@@ -38,7 +38,7 @@ void Lustrin_LuaLetByName(benchmark::State& state) {
         }
     }
     // Lets of a picture strip that is on no form log nothing; a log that grew would be measured.
-    state.counters["log_lines"] = double(log.lines().size());
+    if (!log.lines().empty()) state.SkipWithError("the script host logged the lets");
 }
 BENCHMARK(Lustrin_LuaLetByName);
 

@@ -10,6 +10,7 @@
 // bound no implementation can beat (a memcpy of the same pixels) and are named by goals. Counters
 // a benchmark reports (bytes per instance, paints per change, ...) are shown beside its time.
 // Further results files (runs measured outside Google Benchmark, in its format) join the first.
+// A benchmark that ran several times (--benchmark_repetitions) counts at the median of its runs.
 //
 // A goal applies to "<Figure>/<args>" or, failing that, to "<Figure>" with any arguments:
 //   {"ratio": 0.1}                      Lustrin at most 0.1 x Qt
@@ -25,12 +26,14 @@
 // status is 0 unless an input cannot be read.
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <map>
 #include <optional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -80,10 +83,15 @@ std::pair<std::string, std::optional<double>> split_figure(const std::string& fi
     return {figure.substr(0, slash), value};
 }
 
+// Google Benchmark writes a counter that is not a number as a bare NaN or inf (the spread of a
+// counter that is 0 in every repetition), which JSON has no word for: such values read as null.
 json read_json(const std::string& path) {
     std::ifstream in(path);
     if (!in) throw std::runtime_error("cannot open " + path);
-    return json::parse(in);
+    std::stringstream text;
+    text << in.rdbuf();
+    static const std::regex not_a_number(R"((:\s*)-?(nan|NaN|inf|Infinity)\b)");
+    return json::parse(std::regex_replace(text.str(), not_a_number, "$1null"));
 }
 
 double to_ns(double value, const std::string& unit) {
@@ -107,9 +115,10 @@ bool is_standard_field(const std::string& key) {
 
 std::string format_time(double ns) {
     char text[32];
-    if (ns < 1e3) std::snprintf(text, sizeof text, "%.3g ns", ns);
-    else if (ns < 1e6) std::snprintf(text, sizeof text, "%.3g us", ns / 1e3);
-    else if (ns < 1e9) std::snprintf(text, sizeof text, "%.3g ms", ns / 1e6);
+    // A unit changes where three digits round up to the next one: 999.7 us is "1 ms".
+    if (ns < 999.5) std::snprintf(text, sizeof text, "%.3g ns", ns);
+    else if (ns < 999.5e3) std::snprintf(text, sizeof text, "%.3g us", ns / 1e3);
+    else if (ns < 999.5e6) std::snprintf(text, sizeof text, "%.3g ms", ns / 1e6);
     else std::snprintf(text, sizeof text, "%.3g s", ns / 1e9);
     return text;
 }
@@ -284,6 +293,31 @@ std::string growth_text(const std::optional<Growth>& growth) {
     return text;
 }
 
+double median_of(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// Each figure's runs as one: the median time, and the median of each counter over the runs
+// that report it.
+std::map<std::string, Run> medians(const std::map<std::string, std::vector<Run>>& runs) {
+    std::map<std::string, Run> out;
+    for (const auto& [figure, list] : runs) {
+        Run run;
+        std::vector<double> times;
+        std::map<std::string, std::vector<double>> counters;
+        for (const Run& one : list) {
+            times.push_back(one.ns);
+            for (const auto& [name, value] : one.counters) counters[name].push_back(value);
+        }
+        run.ns = median_of(times);
+        for (const auto& [name, values] : counters) run.counters[name] = median_of(values);
+        out[figure] = run;
+    }
+    return out;
+}
+
 json run_json(const std::optional<Run>& run) {
     if (!run) return nullptr;
     return {{"ns", run->ns}, {"counters", run->counters}};
@@ -312,8 +346,9 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    // Runs by side and figure, in the order the benchmarks ran.
-    std::map<std::string, Run> lustrin, qt, limits;
+    // Runs by side and figure, in the order the benchmarks ran; a benchmark repeated
+    // (--benchmark_repetitions) is taken at the median of its runs.
+    std::map<std::string, std::vector<Run>> lustrin_runs, qt_runs, limit_runs;
     std::vector<std::string> order;
     for (const auto& entry : entries) {
         if (entry.value("run_type", "iteration") != "iteration") continue;
@@ -328,15 +363,27 @@ int main(int argc, char** argv) {
                        entry.value("time_unit", "ns"));
         for (const auto& [key, value] : entry.items())
             if (!is_standard_field(key) && value.is_number()) run.counters[key] = value;
-        std::map<std::string, Run>* into = side == "Lustrin" ? &lustrin
-                                           : side == "Qt"    ? &qt
-                                           : side == "Limit" ? &limits
-                                                             : nullptr;
+        std::map<std::string, std::vector<Run>>* into = side == "Lustrin" ? &lustrin_runs
+                                                        : side == "Qt"    ? &qt_runs
+                                                        : side == "Limit" ? &limit_runs
+                                                                          : nullptr;
         if (!into) continue;
-        if (side != "Limit" && !lustrin.count(figure) && !qt.count(figure)) order.push_back(figure);
-        (*into)[figure] = run;
+        if (side != "Limit" && !lustrin_runs.count(figure) && !qt_runs.count(figure))
+            order.push_back(figure);
+        (*into)[figure].push_back(run);
     }
+    std::map<std::string, Run> lustrin = medians(lustrin_runs), qt = medians(qt_runs),
+                               limits = medians(limit_runs);
 
+    // Rows by figure, and a figure's arguments by their value: the benchmarks may have run in
+    // any order (--benchmark_enable_random_interleaving).
+    std::stable_sort(order.begin(), order.end(), [](const std::string& a, const std::string& b) {
+        const auto [family_a, arg_a] = split_figure(a);
+        const auto [family_b, arg_b] = split_figure(b);
+        if (family_a != family_b) return family_a < family_b;
+        if (arg_a && arg_b) return *arg_a < *arg_b;
+        return a < b;
+    });
     std::vector<Row> rows;
     for (const auto& figure : order) {
         Row row;
