@@ -213,7 +213,7 @@ void ElementPainter::paint_element(QPainter& p, Element& element, QPoint at, con
     m_painted = &element;
     const QRect box(at, m_scale.box(element, QPoint(0, 0)).size());
     const QRect clip = box & area;
-    if (!clip.isEmpty()) draw(p, element, box, clip);
+    if (!clip.isEmpty()) draw(p, element, box, clip, QRect());
     unclip(p);
 }
 
@@ -235,7 +235,8 @@ void ElementPainter::unclip(QPainter& p) {
     m_clipping = false;
 }
 
-void ElementPainter::draw(QPainter& p, Element& e, const QRect& box, const QRect& clip) {
+void ElementPainter::draw(QPainter& p, Element& e, const QRect& box, const QRect& clip,
+                          const QRect& cover) {
     // What an element draws of its own stays in its box; where the box is partly hidden the
     // painter clips. Children set their own clip afterwards.
     const bool partly_hidden = clip != box;
@@ -243,9 +244,17 @@ void ElementPainter::draw(QPainter& p, Element& e, const QRect& box, const QRect
     switch (e.kind()) {
         case ElementKind::Form:
         case ElementKind::Surface:
-        case ElementKind::PictureBox:
-            draw_container(p, e, box, clip);
-            break;
+        case ElementKind::PictureBox: {
+            // The children are listed first, so that the background is filled only where none
+            // of them covers it.
+            const std::size_t first = m_items.size();
+            const QRect client = m_scale.client(e, box);
+            const QRect inner = list_children(e, client.topLeft(), clip & client, cover);
+            draw_container(p, e, box, clip, inner);
+            unclip(p);
+            draw_listed(p, first);
+            return;
+        }
         case ElementKind::Image:
             draw_picture(p, e, box, clip);
             break;
@@ -284,22 +293,53 @@ void ElementPainter::draw(QPainter& p, Element& e, const QRect& box, const QRect
             if (!client) break;
             Element& surface = client->surface();
             if (!surface.visible()) break;
-            draw_container(p, surface, box, clip);
-            unclip(p);
+            const std::size_t first = m_items.size();
             const QRect inner = m_scale.client(surface, box);
-            draw_children(p, surface, inner.topLeft(), clip & inner);
+            const QRect covered = list_children(surface, inner.topLeft(), clip & inner, cover);
+            draw_container(p, surface, box, clip, covered);
+            unclip(p);
+            draw_listed(p, first);
             return;
         }
     }
     unclip(p);
     if (e.children().empty()) return;
+    const std::size_t first = m_items.size();
     const QRect client = m_scale.client(e, box);
-    draw_children(p, e, client.topLeft(), clip & client);
+    list_children(e, client.topLeft(), clip & client, cover);
+    draw_listed(p, first);
 }
 
-void ElementPainter::draw_children(QPainter& p, Element& container, QPoint origin,
-                                   const QRect& clip) {
-    if (clip.isEmpty()) return;
+bool ElementPainter::opaque(Element& e) const {
+    switch (e.kind()) {
+        case ElementKind::PictureBox:
+            return true;
+        case ElementKind::Label:
+            return !e.transparent();
+        case ElementKind::Frame:
+            return !m_skip_widgets;  // else its widget paints it, after the form
+        case ElementKind::Control: {
+            auto* client = dynamic_cast<ExtenderClient*>(e.object().get());
+            return client && client->surface().visible();
+        }
+        default:
+            return false;
+    }
+}
+
+namespace {
+
+std::int64_t area(const QRect& r) {
+    return r.isEmpty() ? 0 : std::int64_t(r.width()) * r.height();
+}
+
+}  // namespace
+
+QRect ElementPainter::list_children(Element& container, QPoint origin, const QRect& clip,
+                                    const QRect& cover) {
+    QRect best = cover & clip;
+    if (clip.isEmpty()) return best;
+    const std::size_t first = m_items.size();
     const auto& children = container.children();
     // Listed topmost first: walk backwards, the windowless layer under the windowed one.
     for (const bool windowed : {false, true}) {
@@ -308,14 +348,45 @@ void ElementPainter::draw_children(QPainter& p, Element& container, QPoint origi
             if (child.windowed() != windowed || !child.visible()) continue;
             const QRect box = m_scale.box(child, origin);
             const QRect child_clip = box & clip;
-            if (!child_clip.isEmpty()) draw(p, child, box, child_clip);
+            if (!child_clip.isEmpty()) m_items.push_back({&child, box, child_clip, QRect()});
         }
     }
+    // From the last drawn back: each item's cover is the largest opaque part drawn after it.
+    for (std::size_t i = m_items.size(); i-- > first;) {
+        Item& item = m_items[i];
+        item.cover = best;
+        if (area(item.clip) > area(best) && opaque(*item.element)) best = item.clip;
+    }
+    return best;
+}
+
+void ElementPainter::draw_listed(QPainter& p, std::size_t first) {
+    // Drawing an item lists its own children after the end: read each one by its index.
+    for (std::size_t i = first; i < m_items.size(); ++i) {
+        const Item item = m_items[i];
+        if (!item.cover.contains(item.clip))
+            draw(p, *item.element, item.box, item.clip, item.cover);
+    }
+    m_items.resize(first);
 }
 
 void ElementPainter::draw_container(QPainter& p, const Element& e, const QRect& box,
-                                    const QRect& clip) {
-    p.fillRect(clip, host_color(e.back_color()));
+                                    const QRect& clip, const QRect& cover) {
+    // The background where nothing opaque comes over it: the bands of `clip` around `cover`.
+    const QColor back = host_color(e.back_color());
+    const QRect hidden = cover & clip;
+    if (hidden.isEmpty()) {
+        p.fillRect(clip, back);
+    } else if (hidden != clip) {
+        const QRect bands[] = {
+            QRect(QPoint(clip.left(), clip.top()), QPoint(clip.right(), hidden.top() - 1)),
+            QRect(QPoint(clip.left(), hidden.bottom() + 1), QPoint(clip.right(), clip.bottom())),
+            QRect(QPoint(clip.left(), hidden.top()), QPoint(hidden.left() - 1, hidden.bottom())),
+            QRect(QPoint(hidden.right() + 1, hidden.top()), QPoint(clip.right(), hidden.bottom())),
+        };
+        for (const QRect& band : bands)
+            if (!band.isEmpty()) p.fillRect(band, back);
+    }
     if (e.picture()) {
         const QRect client = m_scale.client(e, box);
         draw_natural(p, image(e.picture()), client.topLeft(), clip & client);

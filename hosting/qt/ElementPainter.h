@@ -114,9 +114,18 @@ private:
         std::uint64_t used;  // the paint that last drew it
     };
 
-    void draw(QPainter& p, Element& e, const QRect& box, const QRect& clip);
-    void draw_children(QPainter& p, Element& container, QPoint origin, const QRect& clip);
-    void draw_container(QPainter& p, const Element& e, const QRect& box, const QRect& clip);
+    // `cover`: a rectangle that something drawn later fills with opaque pixels (an element above
+    // this one, or above one of its containers); what lies wholly under it is not drawn.
+    void draw(QPainter& p, Element& e, const QRect& box, const QRect& clip, const QRect& cover);
+    // Lists the visible children of `container` on m_items in the order they are drawn, each with
+    // the cover of what is drawn after it, and returns the cover of them all (for the container's
+    // own background). draw_listed draws the items from `first` and takes them off the list.
+    QRect list_children(Element& container, QPoint origin, const QRect& clip, const QRect& cover);
+    void draw_listed(QPainter& p, std::size_t first);
+    // Whether an element fills every pixel of its visible part with an opaque colour.
+    bool opaque(Element& e) const;
+    void draw_container(QPainter& p, const Element& e, const QRect& box, const QRect& clip,
+                        const QRect& cover);
     void draw_picture(QPainter& p, const Element& e, const QRect& box, const QRect& clip);
     void draw_label(QPainter& p, Element& e, const QRect& box, const QRect& clip);
     void draw_frame(QPainter& p, Element& e, const QRect& box, const QRect& clip);
@@ -138,7 +147,12 @@ private:
     // The caption of `e` laid out in its font; `wrap_width` -1 keeps it on one line.
     const CachedText& text(Element& e, int wrap_width);
 
-    DeviceScale m_scale;  // the services' scale, read at the start of every paint
+    struct Item {
+        Element* element;
+        QRect box, clip, cover;
+    };
+    std::vector<Item> m_items;  // a stack of the containers being drawn, each one's children
+    DeviceScale m_scale;        // the services' scale, read at the start of every paint
     std::uint64_t m_paint = 0;
     std::unordered_map<const Picture*, CachedImage> m_images;
     std::unordered_multimap<std::uint64_t, SharedImage> m_shared_images;  // by a hash of pixels

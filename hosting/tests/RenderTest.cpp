@@ -22,6 +22,7 @@
 #include <functional>
 #include <iostream>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -430,6 +431,125 @@ TEST_F(RenderTest, WindowedElementsStackByZOrderAndWindowlessOnesStayBeneath) {
     EXPECT_EQ(at(image_only), 0xFF00FF00u);
 }
 
+// Random scenes of overlapping boxes (some holding boxes and labels of their own), opaque and
+// transparent labels, images, controls and hidden elements, against a plain painter's algorithm
+// that fills every element whole from the bottom up: what lies under an opaque element may be
+// left out, but never anything that shows.
+TEST_F(RenderTest, OverlappingElementsPaintAsFromTheBottomUp) {
+    std::mt19937 random(11);
+    auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
+    auto colour = [&] { return qRgb(pick(256), pick(256), pick(256)); };
+    const QRgb kinds_of_colour[] = {0xFF0000FF, 0xFFFF0000, 0xFF00FF00};
+    for (int run = 0; run < 60; ++run) {
+        auto form = make_form(60 * 15, 40 * 15);
+        form->client().set_scale_mode(ScaleMode::Pixels);
+        auto place_random = [&](Element& parent, ElementKind kind, int w, int h) -> Element& {
+            const int x = pick(w) - 5, y = pick(h) - 5;
+            Element& e = add(parent, kind, "e", float(x), float(y), float(1 + pick(w - x + 5)),
+                             float(1 + pick(h - y + 5)));
+            if (pick(8) == 0) e.set_visible(false);
+            return e;
+        };
+        std::function<void(Element&, int, int, int)> fill = [&](Element& parent, int w, int h,
+                                                                int depth) {
+            for (int i = 0, n = 2 + pick(depth == 0 ? 8 : 3); i < n; ++i) {
+                switch (pick(depth == 0 ? 5 : 4)) {
+                    case 0: {
+                        Element& box = place_random(parent, ElementKind::PictureBox, w, h);
+                        box.set_back_color(host(colour()));
+                        box.set_scale_mode(ScaleMode::Pixels);
+                        if (depth < 2)
+                            fill(box, std::max(2, int(box.width())), std::max(2, int(box.height())),
+                                 depth + 1);
+                        break;
+                    }
+                    case 1: {
+                        Element& label = place_random(parent, ElementKind::Label, w, h);
+                        label.set_back_color(host(colour()));
+                        label.set_transparent(pick(2) == 0);
+                        break;
+                    }
+                    case 2: {
+                        Element& img = place_random(parent, ElementKind::Image, w, h);
+                        img.set_stretch(true);
+                        img.set_picture(solid(1, 1, kinds_of_colour[pick(3)]));
+                        break;
+                    }
+                    case 3:
+                        place_random(parent, ElementKind::Shape, w, h)
+                            .set_border_color(host(colour()));
+                        break;
+                    default: {
+                        auto control = std::make_shared<RecordingControl>();
+                        control->surface().set_back_color(host(colour()));
+                        const int x = pick(w) - 5, y = pick(h) - 5;
+                        Element& ext =
+                            form->add_control(control, "Test.Recording", "ctl" + std::to_string(i),
+                                              place(float(x), float(y), float(1 + pick(w - x + 5)),
+                                                    float(1 + pick(h - y + 5))));
+                        if (pick(6) == 0) control->surface().set_visible(false);
+                        if (pick(8) == 0) ext.set_visible(false);
+                    }
+                }
+                if (pick(4) == 0)
+                    parent.children()[std::size_t(pick(int(parent.children().size())))]->zorder(
+                        std::int16_t(pick(2)));
+            }
+        };
+        fill(form->client(), 60, 40, 0);
+
+        QImage expected(60, 40, QImage::Format_RGB32);
+        QPainter p(&expected);
+        std::function<void(const Element&, const Element&, QPoint, const QRect&)> draw =
+            [&](const Element& e, const Element& look, QPoint origin, const QRect& clip) {
+                const QRect box(origin + QPoint(int(e.left()), int(e.top())),
+                                QSize(int(e.width()), int(e.height())));
+                const QRect inside = (e.parent() ? box : QRect(0, 0, 60, 40)) & clip;
+                if (!e.visible() || inside.isEmpty()) return;
+                switch (look.kind()) {
+                    case ElementKind::Label:
+                        if (!e.transparent()) p.fillRect(inside, host_color(e.back_color()));
+                        return;
+                    case ElementKind::Image:
+                        p.fillRect(inside, QColor::fromRgb(e.picture()->pixels()[0]));
+                        return;
+                    case ElementKind::Shape: {
+                        // Its ring of one pixel inside the box.
+                        const QColor c = host_color(e.border_color());
+                        const QRect ring[] = {QRect(box.left(), box.top(), box.width(), 1),
+                                              QRect(box.left(), box.bottom(), box.width(), 1),
+                                              QRect(box.left(), box.top(), 1, box.height()),
+                                              QRect(box.right(), box.top(), 1, box.height())};
+                        for (const QRect& r : ring) p.fillRect(r & inside, c);
+                        return;
+                    }
+                    case ElementKind::Control: {
+                        auto* client = dynamic_cast<ExtenderClient*>(e.object().get());
+                        if (client->surface().visible()) draw(e, client->surface(), origin, clip);
+                        return;
+                    }
+                    default:
+                        break;
+                }
+                p.fillRect(inside, host_color(look.back_color()));
+                for (const bool windowed : {false, true}) {
+                    const auto& children = look.children();
+                    for (auto it = children.rbegin(); it != children.rend(); ++it)
+                        if ((*it)->windowed() == windowed)
+                            draw(**it, **it, e.parent() ? box.topLeft() : QPoint(0, 0), inside);
+                }
+            };
+        draw(form->client(), form->client(), QPoint(0, 0), QRect(0, 0, 60, 40));
+        p.end();
+        const QImage actual = render_form(*form).convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(actual.size(), expected.size());
+        int wrong = 0;
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 60; ++x) wrong += actual.pixel(x, y) != expected.pixel(x, y);
+        EXPECT_EQ(wrong, 0) << "run " << run;
+    }
+}
+
 TEST_F(RenderTest, InvisibleElementsAndTheirChildrenAreNotDrawn) {
     auto form = make_form(1500, 1500);
     Element& c = form->client();
@@ -705,7 +825,8 @@ TEST_F(FormWindowTest, WidgetsInsideAFrameLieOnItsWidgetAndHideAndMoveWithIt) {
     Element& frame = form->add_element(ElementKind::Frame, "fra", {150, 150, 1500, 1500, ""});
     Element& button =
         form->add_element(ElementKind::Button, "cmd", {150, 300, 900, 375, "", &frame});
-    Element& inner = form->add_element(ElementKind::Frame, "inner", {150, 750, 1200, 600, "", &frame});
+    Element& inner =
+        form->add_element(ElementKind::Frame, "inner", {150, 750, 1200, 600, "", &frame});
     Element& text = form->add_element(ElementKind::TextBox, "txt", {60, 150, 900, 300, "", &inner});
     FormWindow window(form);
     QWidget* outer_widget = window.element_widget(frame);
@@ -990,8 +1111,8 @@ class ElementEventLog : public FormObserver {
 public:
     void element_event(HostForm&, Element& element, std::string_view event,
                        std::span<Variant>) override {
-        const std::int32_t value = element.kind() == ElementKind::ComboBox ? element.list_index()
-                                                                            : element.value();
+        const std::int32_t value =
+            element.kind() == ElementKind::ComboBox ? element.list_index() : element.value();
         lines.push_back(element.display_name() + " " + std::string(event) + " '" +
                         element.caption() + "' " + std::to_string(value));
         if (event == "Change" && on_change) on_change(element);
