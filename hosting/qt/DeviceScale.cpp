@@ -53,4 +53,17 @@ QRect DeviceScale::device_box(const Element& element) const {
     return QRect(QPoint(0, 0), root_size(element));
 }
 
+QRect DeviceScale::visible_box(const Element& element) const {
+    QRect visible = device_box(element);
+    for (const Element* e = &element; !visible.isEmpty();) {
+        const Element* container = e->parent() ? e->parent() : e->host();
+        if (!container) break;
+        // An extender holds a surface: the extender's box is what clips it.
+        if (e->parent()) visible &= client(*container, device_box(*container));
+        else visible &= device_box(*container);
+        e = container;
+    }
+    return visible;
+}
+
 }  // namespace lustrin::qt

@@ -46,6 +46,9 @@ public:
     // surface through the extender that holds it. A surface that nothing holds is at the origin.
     // A child's box is not cut to its container's client area: pointer positions count from it.
     QRect device_box(const Element& element) const;
+    // The part of the element's device box that can show: cut to the client area of every
+    // container it lies in, out to the form. What a repaint of the element needs to cover.
+    QRect visible_box(const Element& element) const;
 
 private:
     static int to_px(float value, ScaleMode unit, float twips_per_pixel);

@@ -227,7 +227,7 @@ void FormWindow::capture_released(HostForm&) {
 
 void FormWindow::element_changed(Element& element, bool before) {
     // Told before a move and after it: the old area and the new one are both repainted.
-    update(DeviceScale::current().device_box(element));
+    update(DeviceScale::current().visible_box(element));
     if (m_mirror) m_mirror->element_changed(element, before);
 }
 

@@ -144,7 +144,7 @@ void WidgetMirror::element_changed(Element& element, bool before) {
         if (x->kind() != ElementKind::Frame) continue;
         if (QWidget* frame = widget(*x)) {
             const DeviceScale scale = DeviceScale::current();
-            frame->update(scale.device_box(element).translated(-scale.device_box(*x).topLeft()));
+            frame->update(scale.visible_box(element).translated(-scale.device_box(*x).topLeft()));
             break;
         }
     }

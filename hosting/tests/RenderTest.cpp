@@ -1014,7 +1014,8 @@ TEST_F(FormWindowTest, AChildOfABorderedBoxHearsThePointerAndRepaintsWhereItIsDr
     window.paints = 0;
     cover.set_top(1);
     ASSERT_TRUE(settle([&] { return window.paints > 0; }));
-    EXPECT_EQ(window.painted, QRegion(25, 23, 40, 6));
+    // Where it was and where it is, but only inside the track's client area that clips it.
+    EXPECT_EQ(window.painted, QRegion(25, 23, 28, 6));
 }
 
 TEST_F(FormWindowTest, PositionsCountFromWhereEachKindOfElementKeepsItsOwnScale) {
