@@ -12,7 +12,9 @@
 #include <QPixmap>
 #include <QProgressBar>
 
+#include <exception>
 #include <memory>
+#include <string>
 
 #include "bench/GalleryForm.h"
 #include "bench/Painting.h"
@@ -28,11 +30,23 @@ using namespace lustrin;
 
 constexpr int kWidthPx = 800, kHeightPx = 600;
 
+// The gallery's form, or nullptr with the benchmark marked failed when it cannot be opened (a
+// gallery whose form or code changed under the benchmark), so that the other figures still run.
+std::unique_ptr<bench::GalleryForm> open_gallery(benchmark::State& state) {
+    try {
+        return std::make_unique<bench::GalleryForm>(kWidthPx, kHeightPx);
+    } catch (const std::exception& error) {
+        state.SkipWithError((std::string("the gallery's form: ") + error.what()).c_str());
+        return nullptr;
+    }
+}
+
 void Lustrin_Repaint800x600(benchmark::State& state) {
     qt::QtServices services;
     ScopedServices installed(services);
-    bench::GalleryForm gallery(kWidthPx, kHeightPx);
-    qt::FormWindow window(gallery.form());
+    const auto gallery = open_gallery(state);
+    if (!gallery) return;
+    qt::FormWindow window(gallery->form());
     bench::show_and_settle(window);
     // Into an image of the window's own format, as its backing store is painted; the gallery's
     // screenshot (render_form) converts its result to ARGB32 on top of this, which costs about as
@@ -42,7 +56,7 @@ void Lustrin_Repaint800x600(benchmark::State& state) {
     const QRect all(0, 0, kWidthPx, kHeightPx);
     for (auto _ : state) {
         QPainter p(&target);
-        painter.paint_form(p, *gallery.form(), all);
+        painter.paint_form(p, *gallery->form(), all);
         p.end();
         benchmark::DoNotOptimize(target.constBits());
     }
@@ -82,13 +96,19 @@ void report_pixels(benchmark::State& state, const PaintedPixels& counter, QSize 
 void Lustrin_IncrementalRepaint(benchmark::State& state) {
     qt::QtServices services;
     ScopedServices installed(services);
-    bench::GalleryForm gallery(kWidthPx, kHeightPx);
-    qt::FormWindow window(gallery.form());
+    const auto gallery = open_gallery(state);
+    if (!gallery) return;
+    // The second bar of the first tab (Max 100).
+    Element* const found = gallery->form()->control("barraValor");
+    if (!found) {
+        state.SkipWithError("the gallery has no bar barraValor");
+        return;
+    }
+    Element& bar = *found;
+    qt::FormWindow window(gallery->form());
     bench::show_and_settle(window);
     PaintedPixels counter;
     qApp->installEventFilter(&counter);
-    // The second bar of the first tab (Max 100).
-    Element& bar = gallery.control("barraValor");
     std::int16_t values[] = {30, 70};
     std::size_t i = 0;
     // The change yields through QtServices (processEvents), which paints.
