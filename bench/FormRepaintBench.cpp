@@ -73,24 +73,45 @@ void Qt_Repaint800x600(benchmark::State& state) {
 }
 BENCHMARK(Qt_Repaint800x600)->Unit(benchmark::kMicrosecond);
 
-// Sums the area of every paint event any widget receives: the pixels a change makes repaint.
+// Sums the area of every paint event any widget receives: the pixels a change makes repaint; and
+// of those, the pixels inside the bar's rectangle (in the window's coordinates), which show that
+// the bar itself was repainted and not only something near it.
 struct PaintedPixels : QObject {
-    double pixels = 0;
+    PaintedPixels(QWidget& window, QRect bar) : window(window), bar(bar) {}
+    QWidget& window;
+    QRect bar;
+    double pixels = 0, bar_pixels = 0;
     int paints = 0;
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint) {
-            ++paints;
-            for (const QRect& r : static_cast<QPaintEvent*>(event)->region())
-                pixels += double(r.width()) * r.height();
+    bool eventFilter(QObject* receiver, QEvent* event) override {
+        if (event->type() != QEvent::Paint || !receiver->isWidgetType()) return false;
+        auto* widget = static_cast<QWidget*>(receiver);
+        if (widget->window() != &window) return false;
+        ++paints;
+        const QPoint offset = widget->mapTo(&window, QPoint(0, 0));
+        for (const QRect& r : static_cast<QPaintEvent*>(event)->region()) {
+            pixels += double(r.width()) * r.height();
+            const QRect in_bar = r.translated(offset) & bar;
+            bar_pixels += double(in_bar.width()) * in_bar.height();
         }
         return false;
     }
+    void report(benchmark::State& state) const {
+        const double changes = double(state.iterations());
+        state.counters["painted_px"] = pixels / changes;
+        state.counters["bar_painted_px"] = bar_pixels / changes;
+        state.counters["paints_per_change"] = double(paints) / changes;
+        state.counters["bar_px"] = double(bar.width()) * bar.height();
+    }
 };
 
-void report_pixels(benchmark::State& state, const PaintedPixels& counter, QSize bar) {
-    state.counters["painted_px"] = counter.pixels / double(state.iterations());
-    state.counters["paints_per_change"] = double(counter.paints) / double(state.iterations());
-    state.counters["bar_px"] = double(bar.width()) * bar.height();
+// The element's rectangle in the form's pixels, through the containers that hold it.
+QRect form_rect(const Element& element) {
+    float left = 0, top = 0;
+    for (const Element* e = &element; e && e->parent(); e = e->parent()) {
+        left += e->left();
+        top += e->top();
+    }
+    return {int(left / 15), int(top / 15), int(element.width() / 15), int(element.height() / 15)};
 }
 
 void Lustrin_IncrementalRepaint(benchmark::State& state) {
@@ -107,7 +128,7 @@ void Lustrin_IncrementalRepaint(benchmark::State& state) {
     Element& bar = *found;
     qt::FormWindow window(gallery->form());
     bench::show_and_settle(window);
-    PaintedPixels counter;
+    PaintedPixels counter(window, form_rect(bar));
     qApp->installEventFilter(&counter);
     std::int16_t values[] = {30, 70};
     std::size_t i = 0;
@@ -117,16 +138,17 @@ void Lustrin_IncrementalRepaint(benchmark::State& state) {
         bench::let_yield_interval_pass(state);
     }
     qApp->removeEventFilter(&counter);
-    report_pixels(state, counter, QSize(int(bar.width() / 15), int(bar.height() / 15)));
+    counter.report(state);
 }
 BENCHMARK(Lustrin_IncrementalRepaint)->Unit(benchmark::kMicrosecond);
 
 void Qt_IncrementalRepaint(benchmark::State& state) {
     bench::QtPeerForm made(kWidthPx, kHeightPx);
     bench::show_and_settle(made.window());
-    PaintedPixels counter;
-    qApp->installEventFilter(&counter);
     QProgressBar& bar = made.bar(1);
+    PaintedPixels counter(made.window(),
+                          QRect(bar.mapTo(&made.window(), QPoint(0, 0)), bar.size()));
+    qApp->installEventFilter(&counter);
     const int values[] = {30, 70};
     std::size_t i = 0;
     for (auto _ : state) {
@@ -135,7 +157,7 @@ void Qt_IncrementalRepaint(benchmark::State& state) {
         bench::let_yield_interval_pass(state);
     }
     qApp->removeEventFilter(&counter);
-    report_pixels(state, counter, bar.size());
+    counter.report(state);
 }
 BENCHMARK(Qt_IncrementalRepaint)->Unit(benchmark::kMicrosecond);
 
