@@ -24,10 +24,12 @@
 #include <QTimer>
 
 #include <cstdint>
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "hosting/Element.h"
@@ -276,6 +278,9 @@ TEST(Stress, ATabContainerOfManyTabsSwitchedByClicksAndKeysWhileEventsArriveKeep
             while (involved.contains(int(retag_to)) || retag_to == retag_from);
         }
 
+        // The user's steps come further apart than the runtime's yield interval, so the walk's
+        // first yield processes the host's events, and with them the timer.
+        std::this_thread::sleep_for(qt::QtServices::YieldInterval + std::chrono::microseconds(100));
         switching = true;
         done = false;
         switch (outer) {
@@ -315,7 +320,7 @@ TEST(Stress, ATabContainerOfManyTabsSwitchedByClicksAndKeysWhileEventsArriveKeep
     timer.stop();
     for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
 
-    EXPECT_GT(acted, 0) << "the timer never fired inside a walk";
+    EXPECT_EQ(acted, size.switches) << "switches whose walk the timer did not reach";
     EXPECT_GT(nested, 0) << "no switch ran inside another";
     const std::size_t in_use = test::bytes_in_use(), resident = test::resident_bytes();
     std::printf("%d switches over %d tabs and %d controls, %d with events during the walk (%d "
