@@ -117,7 +117,7 @@ const std::vector<std::shared_ptr<Element>>& Element::ordered_children() const {
     static const std::vector<std::shared_ptr<Element>> none;
     if (!m_children) return none;
     Children& kids = *m_children;
-    if (!kids.ordered) {
+    if (!m_children_ordered) {
         std::vector<std::shared_ptr<Element>> list;
         list.reserve(kids.list.size());
         for (Element* top : kids.top)
@@ -125,7 +125,7 @@ const std::vector<std::shared_ptr<Element>>& Element::ordered_children() const {
                 list.push_back(std::static_pointer_cast<Element>(e->shared_from_this()));
         assert(list.size() == kids.list.size());
         kids.list.swap(list);
-        kids.ordered = true;
+        m_children_ordered = true;
     }
     return kids.list;
 }
@@ -168,7 +168,7 @@ Element& Element::add_child(std::shared_ptr<Element> child) {
     // there too unless it is windowed and windowless siblings follow: then the next reader puts
     // the vector in order.
     child->link(false);
-    if (child->windowed() && kids.top[1]) kids.ordered = false;
+    if (child->windowed() && kids.top[1]) m_children_ordered = false;
     Element& ref = *child;
     kids.list.push_back(std::move(child));
     ++root().links().structure_changes;
@@ -235,7 +235,7 @@ void Element::zorder(std::int16_t position) {
     if ((to_top ? kids.top : kids.bottom)[layer()] == this) return;
     unlink();
     link(to_top);
-    kids.ordered = false;
+    m_parent->m_children_ordered = false;
     changed();
 }
 

@@ -112,7 +112,7 @@ public:
     Element& root();
     // Topmost first: the windowed layer, then the windowless one.
     const std::vector<std::shared_ptr<Element>>& children() const {
-        return m_children && m_children->ordered ? m_children->list : ordered_children();
+        return m_children && m_children_ordered ? m_children->list : ordered_children();
     }
     // Appends beneath the existing children of the same layer.
     Element& add_child(std::shared_ptr<Element> child);
@@ -346,7 +346,6 @@ private:
         std::vector<std::shared_ptr<Element>> list;
         Element* top[2] = {nullptr, nullptr};  // per layer: 0 windowed, 1 windowless
         Element* bottom[2] = {nullptr, nullptr};
-        bool ordered = true;  // the vector is in the linked order
     };
     int layer() const { return windowed() ? 0 : 1; }
     // Links the element at the top (or the bottom) of its layer; unlinks it.
@@ -385,6 +384,9 @@ private:
     bool m_lasting_name : 1 = false;
     bool m_auto_redraw : 1 = false;
     bool m_key_preview : 1 = false;
+    // The children's vector is in their linked order (kept here rather than beside the list, so
+    // that a container's side structure stays within the next smaller size of allocation).
+    mutable bool m_children_ordered : 1 = true;
 };
 
 }  // namespace lustrin

@@ -11,8 +11,18 @@
 
 namespace lustrin {
 
+namespace {
+
+// Every control's surface has this name: one text for them all.
+const std::string& surface_name() {
+    static const std::string& name = *new std::string("UserControl");
+    return name;
+}
+
+}  // namespace
+
 UserControl::UserControl()
-    : m_surface(std::make_shared<Element>(ElementKind::Surface, "UserControl")) {
+    : m_surface(std::make_shared<Element>(ElementKind::Surface, LastingName{surface_name()})) {
     m_surface->set_event_sink(&m_events);
 }
 
