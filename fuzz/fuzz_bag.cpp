@@ -29,10 +29,13 @@ bool identical(const Variant& a, const Variant& b) {
     return a == b;
 }
 
-const std::vector<std::string> keys = {"Value",   "value", "VALUE", "Max", "MostrarPorcentaje",
-                                       "Caption", "",      "Tab0",  "\xff"};
+const std::vector<std::string> keys = {
+    "Value",           "value",         "VALUE",         "Max",        "MostrarPorcentaje",
+    "Caption",         "",              "Tab0",          "\xff",       "SolapaBag",
+    "SolapaActivaBag", "NombreSolapa1", "NombreSolapa3", "colorfondoBag"};
 const std::vector<std::string> progids = {"Faldren.Progreso", "PicClip.PictureClip",
-                                          "PestanasLustrin.Pestana", "VentanasGlaucia.formulario"};
+                                          "PestanasLustrin.Pestana", "VentanasGlaucia.formulario",
+                                          "SolapasLustrin.Solapa"};
 
 }  // namespace
 

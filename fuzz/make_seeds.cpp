@@ -298,7 +298,11 @@ void form_files() {
     {"kind": "Frame", "name": "marco"},
     {"progid": "PestanasLustrin.Pestana", "name": "pestana", "settings": {"Leyenda": "Uno",
      "Activa": true}},
-    {"progid": "VentanasGlaucia.formulario", "name": "ventana", "width": 4000, "height": 3000}
+    {"progid": "VentanasGlaucia.formulario", "name": "ventana", "width": 4000, "height": 3000},
+    {"progid": "SolapasLustrin.Solapa", "name": "solapas", "top": 3000, "width": 4800,
+     "height": 2400, "bag": {"SolapaBag": 3, "NombreSolapa2": "Dos", "colorfondoBag": 65280},
+     "settings": {"SolapaActiva": 2}},
+    {"kind": "Label", "name": "deLaDos", "top": 3600, "tag": "2"}
   ]
 }
 )";
@@ -386,5 +390,6 @@ int main(int argc, char** argv) {
     form_files();
     choice_seeds("bag");
     choice_seeds("late_bound");
+    choice_seeds("tab_container");
     return 0;
 }
