@@ -284,5 +284,16 @@ TEST_F(LayoutTest, APropertyNumberBeyondLongIsNotCutTo32Bits) {
     EXPECT_EQ(test::error_number_of([&] { build(layout("4294967303")); }), err::Overflow);
 }
 
+// A layout that sets a property the control only reads (from a fuzzed layout) fails with the
+// control's own error, naming the property, as a script's let does.
+TEST_F(LayoutTest, APropertyTheControlOnlyReadsIsRefusedNamingIt) {
+    const HostError e = test::thrown_error([&] {
+        build(R"({"children": [{"kind": "Control", "name": "c", "progid": "PicClip.PictureClip",
+                  "properties": {"ClipX": 1, "Clip": 50}}]})");
+    });
+    EXPECT_EQ(e.number(), 383);
+    EXPECT_NE(e.description().find("'Clip'"), std::string::npos) << e.description();
+}
+
 }  // namespace
 }  // namespace lustrin
