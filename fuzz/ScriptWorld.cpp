@@ -252,6 +252,10 @@ void ScriptWorld::operation(FuzzedDataProvider& in) {
             if (!form || !may_make_control()) return;
             const std::string name = any_text(in, names);
             Placement at{extent(in), extent(in), extent(in), extent(in), any_text(in, words)};
+            // Inside a frame or picture box (or anything else, which the form refuses); the
+            // variable holds it for the call.
+            const ObjectRef holder = in.ConsumeBool() ? pick(in) : nullptr;
+            if (holder) at.container = dynamic_cast<Element*>(holder.get());
             if (in.ConsumeBool()) {
                 keep(form->add_control(any_text(in, m_progids), name, at).shared_from_this());
             } else {

@@ -39,15 +39,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Element& tabs = form->add_control("SolapasLustrin.Solapa", "Tabs", {0, 0, 4800, 2400, ""});
         world.adopt(tabs.shared_from_this());
         tabs.let("Solapa", Variant(std::int16_t(3)));
-        // The host's controls of each tab, and some that belong to none or to all.
+        Element& frame = form->add_element(ElementKind::Frame, "Marco", {0, 0, 4800, 2400, ""});
+        world.adopt(frame.shared_from_this());
+        // The host's controls of each tab, and some that belong to none or to all; some of
+        // them inside the frame.
         const char* tags[] = {"1", "2", "3", " 2 ", "x", ""};
         for (int i = 0; i < 6; ++i)
             world.adopt(form->add_element(i % 2 ? ElementKind::Label : ElementKind::PictureBox,
                                           "Host" + std::to_string(i),
-                                          {float(300 + 200 * i), 900, 600, 300, tags[i]})
+                                          {float(300 + 200 * i), 900, 600, 300, tags[i],
+                                           i < 3 ? &frame : nullptr})
                             .shared_from_this());
-        Element& frame = form->add_element(ElementKind::Frame, "Marco", {0, 0, 4800, 2400, ""});
-        world.adopt(frame.shared_from_this());
         tabs.let("NombreMarco", Variant(frame.shared_from_this()));
         world.adopt(create_property_page(tabs.shared_from_this(), &world));
     } catch (const HostError& e) {

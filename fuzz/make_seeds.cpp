@@ -330,6 +330,23 @@ void form_files() {
     for (int i = 0; i < 100; ++i) deep += "[";
     for (int i = 0; i < 100; ++i) deep += "]";
     write("form_file", "deep.json", deep + "}}]}");
+    write("form_file", "nested.json", std::string(R"({"form": {"width": 6000, "height": 4000},
+  "controls": [
+    {"kind": "Frame", "name": "marco", "width": 5000, "height": 3000, "tag": "1", "controls": [
+      {"progid": "SolapasLustrin.Solapa", "name": "solapas", "width": 4800, "height": 2400,
+       "bag": {"SolapaBag": 2}},
+      {"kind": "Label", "name": "deLaUno", "top": 900, "tag": "1"},
+      {"kind": "PictureBox", "name": "caja", "top": 1200, "width": 2000, "height": 1000,
+       "tag": "2", "controls": [
+        {"kind": "TextBox", "name": "dentro", "settings": {"Text": "x"}},
+        {"progid": "Faldren.Progreso", "name": "barra", "width": 1500, "height": 390}]}]},
+    {"kind": "Label", "name": "fuera", "top": 3300, "controls": []}]})"));
+    // Frames inside frames, past the levels that a form holds.
+    std::string frames = "{\"form\": {}, \"controls\": [";
+    for (int i = 0; i < 40; ++i)
+        frames += "{\"kind\": \"Frame\", \"name\": \"f" + std::to_string(i) + "\", \"controls\": [";
+    for (int i = 0; i < 40; ++i) frames += "]}";
+    write("form_file", "nested_frames.json", frames + "]}");
     std::string many = "{\"form\": {}, \"controls\": [";
     for (int i = 0; i < 300; ++i)
         many += std::string(i ? "," : "") + "{\"kind\": \"Label\", \"name\": \"l" +
