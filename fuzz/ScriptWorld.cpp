@@ -155,6 +155,15 @@ std::shared_ptr<HostForm> ScriptWorld::pick_form(FuzzedDataProvider& in) {
     return forms[in.ConsumeIntegralInRange<std::size_t>(0, forms.size() - 1)];
 }
 
+std::vector<ObjectRef> ScriptWorld::answering(std::string_view member) const {
+    std::vector<ObjectRef> found;
+    for (const auto& o : m_pool) {
+        const UserControl* uc = control_of(*o);
+        if (uc && uc->type_info().find(member)) found.push_back(o);
+    }
+    return found;
+}
+
 std::shared_ptr<PropertyPage> ScriptWorld::pick_page(FuzzedDataProvider& in) {
     std::vector<std::shared_ptr<PropertyPage>> pages;
     for (auto& o : m_pool)
@@ -201,7 +210,10 @@ void ScriptWorld::step(FuzzedDataProvider& in) {
 }
 
 void ScriptWorld::operation(FuzzedDataProvider& in) {
-    switch (in.ConsumeIntegralInRange(0, 14)) {
+    constexpr int common = 15;
+    const int op = in.ConsumeIntegralInRange(0, common - 1 + extra_operations());
+    if (op >= common) return extra_operation(op - common, in);
+    switch (op) {
         case 0:
         case 1: {  // obj.Member, obj.Member = v, obj:Member(...) by name
             const ObjectRef target = pick(in);

@@ -58,6 +58,19 @@ public:
     void element_event(HostForm&, Element&, std::string_view, std::span<Variant> args) override;
     void page_marked_changed(PropertyPage&) override;
 
+protected:
+    // What a target adds to the program: `count` operations of its own, run as
+    // extra_operation(0 .. count - 1), beside the ones every script can do.
+    virtual int extra_operations() const { return 0; }
+    virtual void extra_operation(int, FuzzedDataProvider&) {}
+
+    Variant any(FuzzedDataProvider& in);
+    ObjectRef pick(FuzzedDataProvider& in);
+    void keep(ObjectRef o);
+    // The objects of the pool that answer `member` (controls through their extenders too).
+    std::vector<ObjectRef> answering(std::string_view member) const;
+    std::shared_ptr<PropertyPage> pick_page(FuzzedDataProvider& in);
+
 private:
     // Where the handlers hang: the host's yield, each kind of form event, a page's mark.
     enum Slot {
@@ -72,11 +85,7 @@ private:
     };
 
     void fire(Slot slot, std::span<Variant> args = {});
-    Variant any(FuzzedDataProvider& in);
-    ObjectRef pick(FuzzedDataProvider& in);
-    void keep(ObjectRef o);
     std::shared_ptr<HostForm> pick_form(FuzzedDataProvider& in);
-    std::shared_ptr<PropertyPage> pick_page(FuzzedDataProvider& in);
     std::string member_name(FuzzedDataProvider& in, Object& o);
     std::vector<Variant> arguments(FuzzedDataProvider& in);
     float extent(FuzzedDataProvider& in);

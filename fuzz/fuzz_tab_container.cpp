@@ -13,6 +13,7 @@
 #include "hosting/Element.h"
 #include "hosting/HostError.h"
 #include "hosting/PropertyPage.h"
+#include "hosting/UserControl.h"
 
 using namespace lustrin;
 
@@ -21,6 +22,107 @@ namespace {
 const std::vector<std::string> progids = {"SolapasLustrin.Solapa", "SolapasLustrin.Propiedades",
                                           "PestanasLustrin.Pestana", "solapaslustrin.solapa",
                                           "No.Such"};
+
+// The user control inside an extender, or the object itself.
+UserControl* control_of(const ObjectRef& o) {
+    if (auto* e = dynamic_cast<Element*>(o.get()); e && e->kind() == ElementKind::Control)
+        return dynamic_cast<UserControl*>(e->object().get());
+    return dynamic_cast<UserControl*>(o.get());
+}
+
+// What a user does with the tab container and its page, each in one step, so that the fuzzer
+// reaches the switch, the walk over the host's controls and the page's edits often; the
+// handlers of the events they raise do the rest.
+class TabWorld : public fuzz::ScriptWorld {
+public:
+    using ScriptWorld::ScriptWorld;
+
+private:
+    int extra_operations() const override { return 8; }
+
+    // A tab number: mostly one of the first few tabs, or one just outside them.
+    static std::int16_t tab(FuzzedDataProvider& in) {
+        if (in.ConsumeIntegralInRange(0, 15) == 0) return in.ConsumeIntegral<std::int16_t>();
+        return std::int16_t(in.ConsumeIntegralInRange(-1, 9));
+    }
+
+    ObjectRef pick_of(const std::vector<ObjectRef>& objects, FuzzedDataProvider& in) {
+        if (objects.empty()) return nullptr;
+        return objects[in.ConsumeIntegralInRange<std::size_t>(0, objects.size() - 1)];
+    }
+
+    // Header i of a tab container in the pool, as the user control it is.
+    UserControl* header(FuzzedDataProvider& in) {
+        const ObjectRef tabs = pick_of(answering("SolapaActiva"), in);
+        if (!tabs) return nullptr;
+        Element* h =
+            control_of(tabs)->surface().find_path("Pestana(" + std::to_string(tab(in)) + ")");
+        return h ? dynamic_cast<UserControl*>(h->object().get()) : nullptr;
+    }
+
+    // A field of a page in the pool, by one of the names it is designed with.
+    Element* field(FuzzedDataProvider& in, const std::vector<std::string>& names) {
+        const auto page = pick_page(in);
+        if (!page) return nullptr;
+        return page->surface().find_path(
+            names[in.ConsumeIntegralInRange<std::size_t>(0, names.size() - 1)]);
+    }
+
+    void extra_operation(int op, FuzzedDataProvider& in) override {
+        switch (op) {
+            case 0:  // tabs.SolapaActiva = n
+            case 1:  // tabs.Solapa = n
+                if (const ObjectRef tabs = pick_of(answering("SolapaActiva"), in))
+                    tabs->let(op == 0 ? "SolapaActiva" : "Solapa", Variant(tab(in)));
+                return;
+            case 2:  // tabs:NombreSolapa(name, n)
+                if (const ObjectRef tabs = pick_of(answering("SolapaActiva"), in)) {
+                    std::vector<Variant> args = {any(in), Variant(tab(in))};
+                    tabs->call("NombreSolapa", args);
+                }
+                return;
+            case 3:  // a click on a header: it takes the focus
+                if (UserControl* h = header(in)) h->deliver("GotFocus", {});
+                return;
+            case 4:  // an arrow key on a header
+                if (UserControl* h = header(in)) {
+                    std::vector<Variant> args = {Variant(std::int16_t(in.ConsumeBool() ? 37 : 39)),
+                                                 Variant(std::int16_t(0))};
+                    h->deliver("KeyDown", args);
+                }
+                return;
+            case 5:  // typing into a field of the page
+                if (Element* f = field(in, {"Solapas", "Activa", "Text1", "RojoT", "VerdeT",
+                                            "AzulT", "CodigoColor", "Colorde"}))
+                    f->let("Text", any(in));
+                return;
+            case 6: {  // a button of the page, or a colour bar moved
+                static const std::vector<std::string> buttons = {
+                    "MasPestanas", "MenosPestanas", "Command1", "Menos", "Command2"};
+                if (in.ConsumeBool()) {
+                    if (Element* b = field(in, buttons); b && b->event_sink())
+                        b->event_sink()->element_event(*b, "Click", {});
+                } else if (Element* bar = field(in, {"Rojo", "Verde", "Azul"})) {
+                    bar->let("Value", Variant(std::int16_t(in.ConsumeIntegralInRange(-2, 260))));
+                }
+                return;
+            }
+            default: {  // a colour box of the page focused, or a key released in it
+                Element* box = field(in, {"RojoT", "VerdeT", "AzulT"});
+                if (!box || !box->event_sink()) return;
+                std::vector<Variant> args;
+                if (in.ConsumeBool()) {
+                    box->event_sink()->element_event(*box, "GotFocus", args);
+                } else {
+                    args = {Variant(std::int16_t(in.ConsumeIntegralInRange(0, 255))),
+                            Variant(std::int16_t(0))};
+                    box->event_sink()->element_event(*box, "KeyUp", args);
+                }
+                return;
+            }
+        }
+    }
+};
 
 fuzz::YieldingServices* the_services = nullptr;
 
@@ -33,7 +135,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzedDataProvider in(data, size);
-    fuzz::ScriptWorld world(*the_services, progids);
+    TabWorld world(*the_services, progids);
     auto form = world.new_form("Form1");
     try {
         Element& tabs = form->add_control("SolapasLustrin.Solapa", "Tabs", {0, 0, 4800, 2400, ""});
