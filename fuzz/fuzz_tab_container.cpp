@@ -51,21 +51,27 @@ private:
         return objects[in.ConsumeIntegralInRange<std::size_t>(0, objects.size() - 1)];
     }
 
-    // Header i of a tab container in the pool, as the user control it is.
-    UserControl* header(FuzzedDataProvider& in) {
+    // Header i of a tab container in the pool, held for the step as a script's variable holds
+    // what `lustrin.child` gave it.
+    std::shared_ptr<Element> header(FuzzedDataProvider& in) {
         const ObjectRef tabs = pick_of(answering("SolapaActiva"), in);
         if (!tabs) return nullptr;
         Element* h =
             control_of(tabs)->surface().find_path("Pestana(" + std::to_string(tab(in)) + ")");
-        return h ? dynamic_cast<UserControl*>(h->object().get()) : nullptr;
+        if (!h || !dynamic_cast<UserControl*>(h->object().get())) return nullptr;
+        return std::static_pointer_cast<Element>(h->shared_from_this());
+    }
+    static UserControl& control(const std::shared_ptr<Element>& e) {
+        return dynamic_cast<UserControl&>(*e->object());
     }
 
-    // A field of a page in the pool, by one of the names it is designed with.
-    Element* field(FuzzedDataProvider& in, const std::vector<std::string>& names) {
+    // A field of a page in the pool, by one of the names it is designed with, held likewise.
+    std::shared_ptr<Element> field(FuzzedDataProvider& in, const std::vector<std::string>& names) {
         const auto page = pick_page(in);
         if (!page) return nullptr;
-        return page->surface().find_path(
+        Element* f = page->surface().find_path(
             names[in.ConsumeIntegralInRange<std::size_t>(0, names.size() - 1)]);
+        return f ? std::static_pointer_cast<Element>(f->shared_from_this()) : nullptr;
     }
 
     void extra_operation(int op, FuzzedDataProvider& in) override {
@@ -82,17 +88,17 @@ private:
                 }
                 return;
             case 3:  // a click on a header: it takes the focus
-                if (UserControl* h = header(in)) h->deliver("GotFocus", {});
+                if (const auto h = header(in)) control(h).deliver("GotFocus", {});
                 return;
             case 4:  // an arrow key on a header
-                if (UserControl* h = header(in)) {
+                if (const auto h = header(in)) {
                     std::vector<Variant> args = {Variant(std::int16_t(in.ConsumeBool() ? 37 : 39)),
                                                  Variant(std::int16_t(0))};
-                    h->deliver("KeyDown", args);
+                    control(h).deliver("KeyDown", args);
                 }
                 return;
             case 5:  // typing into a field of the page
-                if (Element* f = field(in, {"Solapas", "Activa", "Text1", "RojoT", "VerdeT",
+                if (const auto f = field(in, {"Solapas", "Activa", "Text1", "RojoT", "VerdeT",
                                             "AzulT", "CodigoColor", "Colorde"}))
                     f->let("Text", any(in));
                 return;
@@ -100,15 +106,15 @@ private:
                 static const std::vector<std::string> buttons = {
                     "MasPestanas", "MenosPestanas", "Command1", "Menos", "Command2"};
                 if (in.ConsumeBool()) {
-                    if (Element* b = field(in, buttons); b && b->event_sink())
+                    if (const auto b = field(in, buttons); b && b->event_sink())
                         b->event_sink()->element_event(*b, "Click", {});
-                } else if (Element* bar = field(in, {"Rojo", "Verde", "Azul"})) {
+                } else if (const auto bar = field(in, {"Rojo", "Verde", "Azul"})) {
                     bar->let("Value", Variant(std::int16_t(in.ConsumeIntegralInRange(-2, 260))));
                 }
                 return;
             }
             default: {  // a colour box of the page focused, or a key released in it
-                Element* box = field(in, {"RojoT", "VerdeT", "AzulT"});
+                const auto box = field(in, {"RojoT", "VerdeT", "AzulT"});
                 if (!box || !box->event_sink()) return;
                 std::vector<Variant> args;
                 if (in.ConsumeBool()) {
