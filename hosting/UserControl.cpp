@@ -28,6 +28,9 @@ UserControl::UserControl()
 
 void UserControl::SurfaceEvents::element_event(Element& element, std::string_view event,
                                                std::span<Variant> args) {
+    // Whoever hears the control while it handles the event (a page's selected control, a form's
+    // code) may drop the last reference to it; it lives until the event has been handled.
+    const ObjectRef alive = m_owner.weak_from_this().lock();
     if (m_owner.surface().key_preview() && &element != &m_owner.surface() &&
         (equals_ignore_case(event, "KeyDown") || equals_ignore_case(event, "KeyUp") ||
          equals_ignore_case(event, "KeyPress")))

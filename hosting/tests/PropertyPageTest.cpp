@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -40,9 +42,11 @@ public:
 
     void Nombrar(std::string nombre, std::int16_t numero) {
         nombres.push_back(nombre + "#" + std::to_string(numero));
+        if (al_nombrar) al_nombrar();
     }
     std::int16_t cuenta = 1;
     std::vector<std::string> nombres;
+    std::function<void()> al_nombrar;
 };
 
 class Pagina : public PropertyPage {
@@ -70,6 +74,13 @@ public:
         set_selected_property("Cuenta", Variant(count));
         call_selected_method("Nombrar", {Variant(name), Variant(count)});
         set_changed(true);
+    }
+    // A text box of its own, whose every change is an edit.
+    Element& add_field() {
+        return surface().add_child(std::make_shared<Element>(ElementKind::TextBox, "campo"));
+    }
+    void element_event(Element& e, std::string_view event, std::span<Variant>) override {
+        if (event == "Change") edit(1, e.caption());
     }
     std::vector<std::string> calls;
 };
@@ -120,6 +131,32 @@ TEST_F(PropertyPages, APageIsCreatedOnItsControlAndReachesItByNameThroughTheExte
     EXPECT_TRUE(page->changed());
     page->let("Changed", Variant(false));
     EXPECT_FALSE(page->changed());
+}
+
+// The selected control's member drops the last reference to the page while the page handles
+// its field's Change (from a fuzzed script): the page finishes the edit, marks itself, and goes
+// only when the event has been handled.
+TEST_F(PropertyPages, APageDroppedWhileItHandlesItsFieldsChangeLivesUntilTheEventEnds) {
+    auto form = std::make_shared<HostForm>("Form1");
+    Element& placed = form->add_control("Prueba.Lamina", "lamina", {0, 0, 1000, 1000, ""});
+    auto& lamina = static_cast<Lamina&>(*placed.object());
+    Site site;
+    auto page = std::dynamic_pointer_cast<Pagina>(
+        create_property_page(placed.shared_from_this(), &site));
+    ASSERT_TRUE(page);
+    const std::weak_ptr<Pagina> weak = page;
+    // The script holds the field, not the page.
+    const auto field = std::static_pointer_cast<Element>(page->add_field().shared_from_this());
+    bool alive_after_drop = false;
+    lamina.al_nombrar = [&] {
+        page.reset();
+        alive_after_drop = !weak.expired();
+    };
+    field->let("Text", Variant("Dos"));
+    EXPECT_TRUE(alive_after_drop);
+    EXPECT_EQ(lamina.nombres, std::vector<std::string>{"Dos#1"});
+    EXPECT_EQ(site.marks, 1);
+    EXPECT_TRUE(weak.expired());
 }
 
 TEST_F(PropertyPages, AControlWithoutAPageHasNone) {
