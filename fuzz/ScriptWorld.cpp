@@ -221,6 +221,7 @@ void ScriptWorld::operation(FuzzedDataProvider& in) {
             const std::string name = member_name(in, *target);
             const Call call = Call(in.ConsumeIntegralInRange(0, 3));
             std::vector<Variant> args = arguments(in);
+            if (too_costly(*target, name, args)) return;
             const Variant result = target->invoke(name, call, args);
             if (result.type() == VarType::Object) keep(result.to_object());
             if (result.type() == VarType::Picture && result.to_picture())
@@ -232,6 +233,9 @@ void ScriptWorld::operation(FuzzedDataProvider& in) {
             if (!target) return;
             const DispId id = in.ConsumeIntegralInRange<DispId>(-2, 20);
             std::vector<Variant> args = arguments(in);
+            if (const MemberInfo* m = target->type_info().find(id);
+                m && too_costly(*target, m->name, args))
+                return;
             const Variant result = target->invoke(id, Call(in.ConsumeIntegralInRange(0, 3)), args);
             if (result.type() == VarType::Object) keep(result.to_object());
             return;
@@ -252,6 +256,7 @@ void ScriptWorld::operation(FuzzedDataProvider& in) {
             if (!target) return;
             const std::string call = any_text(in, host_calls);
             std::vector<Variant> args = arguments(in);
+            if (too_costly(*target, call, args)) return;
             if (UserControl* uc = control_of(*target); uc && in.ConsumeBool()) {
                 uc->deliver(call, args);
             } else if (Element* e = container_of(*target)) {

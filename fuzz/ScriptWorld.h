@@ -63,6 +63,9 @@ protected:
     // extra_operation(0 .. count - 1), beside the ones every script can do.
     virtual int extra_operations() const { return 0; }
     virtual void extra_operation(int, FuzzedDataProvider&) {}
+    // A call (a member by name, or a host call or event for `notify`) that the target leaves
+    // out because it would cost more than an input may take; the suite holds such cases.
+    virtual bool too_costly(Object&, std::string_view, std::span<const Variant>) { return false; }
 
     Variant any(FuzzedDataProvider& in);
     ObjectRef pick(FuzzedDataProvider& in);

@@ -13,6 +13,7 @@
 #include "hosting/Element.h"
 #include "hosting/HostError.h"
 #include "hosting/PropertyPage.h"
+#include "hosting/Text.h"
 #include "hosting/UserControl.h"
 
 using namespace lustrin;
@@ -40,10 +41,47 @@ public:
 private:
     int extra_operations() const override { return 8; }
 
-    // A tab number: mostly one of the first few tabs, or one just outside them.
+    // Each tab is a header control of its own: a count of thousands costs seconds here, under
+    // the sanitizers, and is held by the suite up to the end of the Integer range. An input
+    // asks for at most this many.
+    static constexpr double max_tabs = 300;
+
+    // A tab number: mostly one of the first few tabs, or one just outside them; now and then any
+    // number an input may ask for, or one past the Integer range.
     static std::int16_t tab(FuzzedDataProvider& in) {
-        if (in.ConsumeIntegralInRange(0, 15) == 0) return in.ConsumeIntegral<std::int16_t>();
-        return std::int16_t(in.ConsumeIntegralInRange(-1, 9));
+        switch (in.ConsumeIntegralInRange(0, 31)) {
+            case 0:
+                return std::int16_t(in.ConsumeIntegralInRange(-32768, int(max_tabs)));
+            case 1:
+                return in.ConsumeBool() ? INT16_MIN : INT16_MAX;
+            default:
+                return std::int16_t(in.ConsumeIntegralInRange(-1, 9));
+        }
+    }
+
+    // The number a value stands for as a count; 0 when it stands for none.
+    static double count_of(const Variant& v) {
+        try {
+            return v.type() == VarType::String ? leading_number(v.to_string()) : v.to_double();
+        } catch (const HostError&) {
+            return 0;
+        }
+    }
+
+    // A tab count beyond what an input may ask for: a let of the container's count, or the
+    // page's count field given it (typed, or its Change sent).
+    bool too_costly(Object& target, std::string_view member,
+                    std::span<const Variant> args) override {
+        const auto* e = dynamic_cast<Element*>(&target);
+        const bool count_field = e && equals_ignore_case(e->name(), "Solapas");
+        if (count_field && equals_ignore_case(member, "Change"))
+            return count_of(Variant(e->caption())) > max_tabs;
+        if (args.empty()) return false;
+        if (count_field && (equals_ignore_case(member, "Text") || equals_ignore_case(member, "Caption")))
+            return count_of(args.back()) > max_tabs;
+        const UserControl* uc = control_of(std::static_pointer_cast<Object>(target.shared_from_this()));
+        return uc && uc->type_info().find("SolapaActiva") && equals_ignore_case(member, "Solapa") &&
+               count_of(args.back()) > max_tabs;
     }
 
     ObjectRef pick_of(const std::vector<ObjectRef>& objects, FuzzedDataProvider& in) {
@@ -78,8 +116,12 @@ private:
         switch (op) {
             case 0:  // tabs.SolapaActiva = n
             case 1:  // tabs.Solapa = n
-                if (const ObjectRef tabs = pick_of(answering("SolapaActiva"), in))
-                    tabs->let(op == 0 ? "SolapaActiva" : "Solapa", Variant(tab(in)));
+                if (const ObjectRef tabs = pick_of(answering("SolapaActiva"), in)) {
+                    const Variant n(tab(in));
+                    const char* member = op == 0 ? "SolapaActiva" : "Solapa";
+                    if (!too_costly(*tabs, member, std::span<const Variant>(&n, 1)))
+                        tabs->let(member, n);
+                }
                 return;
             case 2:  // tabs:NombreSolapa(name, n)
                 if (const ObjectRef tabs = pick_of(answering("SolapaActiva"), in)) {
@@ -99,8 +141,11 @@ private:
                 return;
             case 5:  // typing into a field of the page
                 if (const auto f = field(in, {"Solapas", "Activa", "Text1", "RojoT", "VerdeT",
-                                            "AzulT", "CodigoColor", "Colorde"}))
-                    f->let("Text", any(in));
+                                            "AzulT", "CodigoColor", "Colorde"})) {
+                    const Variant text = any(in);
+                    if (!too_costly(*f, "Text", std::span<const Variant>(&text, 1)))
+                        f->let("Text", text);
+                }
                 return;
             case 6: {  // a button of the page, or a colour bar moved
                 static const std::vector<std::string> buttons = {

@@ -330,7 +330,8 @@ void form_files() {
     for (int i = 0; i < 100; ++i) deep += "[";
     for (int i = 0; i < 100; ++i) deep += "]";
     write("form_file", "deep.json", deep + "}}]}");
-    write("form_file", "nested.json", std::string(R"({"form": {"width": 6000, "height": 4000},
+    // The tab container inside a frame, with tagged controls beside it.
+    write("form_file", "nested_tabs.json", std::string(R"({"form": {"width": 6000, "height": 4000},
   "controls": [
     {"kind": "Frame", "name": "marco", "width": 5000, "height": 3000, "tag": "1", "controls": [
       {"progid": "SolapasLustrin.Solapa", "name": "solapas", "width": 4800, "height": 2400,
@@ -342,11 +343,12 @@ void form_files() {
         {"progid": "Faldren.Progreso", "name": "barra", "width": 1500, "height": 390}]}]},
     {"kind": "Label", "name": "fuera", "top": 3300, "controls": []}]})"));
     // Frames inside frames, past the levels that a form holds.
-    std::string frames = "{\"form\": {}, \"controls\": [";
+    std::string too_deep = "{\"form\": {}, \"controls\": [";
     for (int i = 0; i < 40; ++i)
-        frames += "{\"kind\": \"Frame\", \"name\": \"f" + std::to_string(i) + "\", \"controls\": [";
-    for (int i = 0; i < 40; ++i) frames += "]}";
-    write("form_file", "nested_frames.json", frames + "]}");
+        too_deep +=
+            "{\"kind\": \"Frame\", \"name\": \"f" + std::to_string(i) + "\", \"controls\": [";
+    for (int i = 0; i < 40; ++i) too_deep += "]}";
+    write("form_file", "nested_too_deep.json", too_deep + "]}");
     std::string many = "{\"form\": {}, \"controls\": [";
     for (int i = 0; i < 300; ++i)
         many += std::string(i ? "," : "") + "{\"kind\": \"Label\", \"name\": \"l" +
