@@ -41,6 +41,87 @@ void check_nesting(std::string_view text, std::string_view file) {
                             "than " + std::to_string(MaxNesting) + " levels");
 }
 
+// Builds the document as json::parse does (a key given twice keeps its first place and takes its
+// last value) but finds the keys of an object through a hash table while the object is read:
+// the ordered map alone searches its keys one by one, so that an object of n keys, such as a
+// tab container's bag of thousands of names, would take n² steps to read.
+class DocumentBuilder {
+public:
+    explicit DocumentBuilder(json& root) : m_root(root) {}
+
+    bool null() { return put(json(nullptr)); }
+    bool boolean(bool b) { return put(json(b)); }
+    bool number_integer(json::number_integer_t n) { return put(json(n)); }
+    bool number_unsigned(json::number_unsigned_t n) { return put(json(n)); }
+    bool number_float(json::number_float_t n, const json::string_t&) { return put(json(n)); }
+    bool string(json::string_t& text) { return put(json(std::move(text))); }
+    bool binary(json::binary_t& bytes) { return put(json::binary(std::move(bytes))); }
+
+    bool start_object(std::size_t) {
+        json* object = put(json::object());
+        m_open.push_back({object, {}});
+        return true;
+    }
+    bool key(json::string_t& name) {
+        Open& top = m_open.back();
+        auto& members = top.value->get_ref<json::object_t&>();
+        const auto [it, fresh] = top.keys.try_emplace(name, members.size());
+        if (fresh) members.emplace_back(std::move(name), nullptr);
+        m_slot = &(members.begin() + std::ptrdiff_t(it->second))->second;
+        return true;
+    }
+    bool end_object() {
+        m_open.pop_back();
+        return true;
+    }
+    bool start_array(std::size_t) {
+        json* array = put(json::array());
+        m_open.push_back({array, {}});
+        return true;
+    }
+    bool end_array() {
+        m_open.pop_back();
+        return true;
+    }
+    // Thrown as json::parse throws it, so that its place is reported the same way.
+    template <class Exception>
+    bool parse_error(std::size_t, const std::string&, const Exception& e) {
+        throw e;
+    }
+
+private:
+    struct Open {
+        json* value;
+        std::unordered_map<std::string, std::size_t> keys;  // objects only
+    };
+    // Places a value where the document is: the root, the member whose key came last, or the
+    // end of the open list. Returns where it went.
+    json* put(json&& v) {
+        if (m_open.empty()) {
+            m_root = std::move(v);
+            return &m_root;
+        }
+        json& container = *m_open.back().value;
+        if (container.is_array()) {
+            container.get_ref<json::array_t&>().push_back(std::move(v));
+            return &container.get_ref<json::array_t&>().back();
+        }
+        *m_slot = std::move(v);
+        return m_slot;
+    }
+
+    json& m_root;
+    std::vector<Open> m_open;
+    json* m_slot = nullptr;
+};
+
+json parse_json(std::string_view text) {
+    json doc;
+    DocumentBuilder builder(doc);
+    json::sax_parse(text, &builder);
+    return doc;
+}
+
 // --- reading the document ----------------------------------------------------------------------
 
 class Reader {
@@ -309,9 +390,11 @@ json controls_json(const std::vector<FormFileControl>& list, int depth = 0) {
             j["settings"] = std::move(s);
         }
         if (c.stored) {
+            // The bag's keys are its own, each once: appended without a search.
             json bag = json::object();
+            auto& members = bag.get_ref<json::object_t&>();
             for (const auto& [key, value] : c.bag.entries())
-                bag[key] = json_value(value, "the bag value '" + key + "' of " + c.name);
+                members.emplace_back(key, json_value(value, "the bag value '" + key + "' of " + c.name));
             j["bag"] = std::move(bag);
         }
         if (!c.controls.empty()) j["controls"] = controls_json(c.controls, depth);
@@ -343,7 +426,7 @@ FormFileDocument parse(std::string_view text, std::string_view file_name) {
     check_nesting(text, file_name);
     json doc;
     try {
-        doc = json::parse(text);
+        doc = parse_json(text);
     } catch (const json::parse_error& e) {
         // `byte` counts the characters read, the faulty one included.
         const std::size_t at = e.byte > 0 ? std::size_t(e.byte - 1) : 0;

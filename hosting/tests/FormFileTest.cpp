@@ -512,5 +512,28 @@ TEST_F(FormFiles, EveryControlAndSettingOfALongFileKeepsItsPlace) {
     }
 }
 
+// An object of many keys, such as the bag of a tab container with a name for each of its tabs,
+// reads whole and writes back the same (the reader looks its keys up by hash, not one by one);
+// a key given twice takes its last value.
+TEST_F(FormFiles, ABagOfThousandsOfKeysReadsWholeAndWritesBackTheSame) {
+    constexpr int tabs = 32767;
+    std::string text = R"({"controls": [{"progid": "SolapasLustrin.Solapa", "name": "s", "bag": {)";
+    text += R"("SolapaBag": 32767, "NombreSolapa7": "primero")";
+    for (int i = 1; i <= tabs; ++i)
+        text += ",\n\"NombreSolapa" + std::to_string(i) + "\": \"  Tab " + std::to_string(i) + "  \"";
+    text += "}}]}";
+    const FormFileDocument doc = form_file::parse(text, "tabs.json");
+    ASSERT_EQ(doc.controls.size(), 1u);
+    const PropertyBag& bag = doc.controls[0].bag;
+    EXPECT_EQ(bag.entries().size(), std::size_t(tabs) + 1);
+    EXPECT_EQ(bag.read("SolapaBag", Variant()).to_long(), tabs);
+    EXPECT_EQ(bag.read("NombreSolapa7", Variant()), Variant("  Tab 7  ")) << "the last value";
+    EXPECT_EQ(bag.read("NombreSolapa32767", Variant()), Variant("  Tab 32767  "));
+
+    const FormFileDocument again = form_file::parse(form_file::text(doc), "tabs.json");
+    ASSERT_EQ(again.controls.size(), 1u);
+    EXPECT_EQ(again.controls[0].bag.entries(), bag.entries());
+}
+
 }  // namespace
 }  // namespace lustrin
