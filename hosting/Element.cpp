@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <map>
+#include <mutex>
 #include <set>
 #include <tuple>
 
@@ -72,18 +73,81 @@ const Font& lasting_font(const Font& font) {
     return fonts.try_emplace(std::move(key), font).first->second;
 }
 
+Element::Look* Element::default_look(ElementKind kind) {
+    // One per kind of default: held by these statics for the process, so never written to.
+    static Look* const plain = [] {
+        auto* l = new Look;
+        l->font = &default_font();
+        return l;
+    }();
+    static Look* const window = [] {
+        auto* l = new Look(*plain);
+        l->back_color = SysWindowBackground;
+        return l;
+    }();
+    // A frame has its etched border unless told otherwise.
+    static Look* const frame = [] {
+        auto* l = new Look(*plain);
+        l->border_style = 1;
+        return l;
+    }();
+    switch (kind) {
+        case ElementKind::TextBox:
+        case ElementKind::PictureBox:
+        case ElementKind::ComboBox:
+            return window;
+        case ElementKind::Frame:
+            return frame;
+        default:
+            return plain;
+    }
+}
+
+Element::Look* Element::acquire(Look* look) {
+    look->refs.fetch_add(1, std::memory_order_relaxed);
+    return look;
+}
+
+void Element::release(Look* look) {
+    if (look->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete look;
+}
+
+Element::Look& Element::own_look() {
+    if (m_look->refs.load(std::memory_order_acquire) != 1) {
+        Look* copy = new Look(*m_look);
+        release(m_look);
+        m_look = copy;
+    }
+    return *m_look;
+}
+
+void Element::share_look() {
+    struct ByValue {
+        static auto tied(const Look* l) {
+            return std::tuple(l->font, l->picture.get(), l->back_color, l->fore_color,
+                              l->border_color, l->border_style, l->alignment);
+        }
+        bool operator()(const Look* a, const Look* b) const { return tied(a) < tied(b); }
+    };
+    static std::mutex lock;
+    // Never destroyed: its looks hold a reference each, for elements that outlive the statics.
+    static auto& shared = *new std::set<Look*, ByValue>;
+    const std::lock_guard hold(lock);
+    auto [it, fresh] = shared.insert(m_look);
+    if (fresh) {
+        acquire(m_look);
+    } else if (*it != m_look) {
+        release(m_look);
+        m_look = acquire(*it);
+    }
+}
+
 Element::Element(ElementKind kind, std::string name, int index)
     : m_name(new std::string(std::move(name))),
-      m_font(&default_font()),
+      m_look(acquire(default_look(kind))),
       m_index(std::int16_t(index)),
       m_kind(kind) {
     assert(index >= -1 && index <= 32767);
-    if (kind == ElementKind::Label) m_back_color = SysButtonFace;
-    if (kind == ElementKind::TextBox || kind == ElementKind::PictureBox ||
-        kind == ElementKind::ComboBox)
-        m_back_color = SysWindowBackground;
-    // A frame has its etched border unless told otherwise.
-    if (kind == ElementKind::Frame) m_border_style = 1;
 }
 
 Element::Element(ElementKind kind, LastingName name, int index)
@@ -100,6 +164,7 @@ Element::~Element() {
             c->m_above = c->m_below = nullptr;
         }
     if (!m_lasting_name) delete m_name;
+    release(m_look);
 }
 
 std::string Element::display_name() const {
@@ -293,18 +358,18 @@ void Element::set_scale_mode(ScaleMode m) {
     changed();
 }
 void Element::set_back_color(std::int32_t c) {
-    if (m_back_color == c) return;
-    m_back_color = c;
+    if (back_color() == c) return;
+    own_look().back_color = c;
     changed();
 }
 void Element::set_fore_color(std::int32_t c) {
-    if (m_fore_color == c) return;
-    m_fore_color = c;
+    if (fore_color() == c) return;
+    own_look().fore_color = c;
     changed();
 }
 void Element::set_border_color(std::int32_t c) {
-    if (m_border_color == c) return;
-    m_border_color = c;
+    if (border_color() == c) return;
+    own_look().border_color = c;
     changed();
 }
 void Element::set_border_width(std::int16_t w) {
@@ -316,31 +381,32 @@ void Element::set_border_width(std::int16_t w) {
     changed();
 }
 void Element::set_border_style(std::int16_t s) {
-    if (m_border_style == s) return;
-    m_border_style = s;
+    if (border_style() == s) return;
+    own_look().border_style = s;
     changed();
 }
 
 void Element::set_picture(PictureRef p) {
-    if (m_picture == p) return;
+    if (picture() == p) return;
     changed(true);
-    m_picture = std::move(p);
-    if (m_kind == ElementKind::Image && !m_stretch && m_picture) {
+    const Picture* const shown = p.get();
+    own_look().picture = std::move(p);
+    if (m_kind == ElementKind::Image && !m_stretch && shown) {
         // An image that does not stretch takes its picture's size, in its container's unit.
         const bool px = m_parent && m_parent->scale_mode() == ScaleMode::Pixels;
         const float sx = px ? 1.0f : services().twips_per_pixel_x();
         const float sy = px ? 1.0f : services().twips_per_pixel_y();
-        m_width = float(m_picture->px_width()) * sx;
-        m_height = float(m_picture->px_height()) * sy;
+        m_width = float(shown->px_width()) * sx;
+        m_height = float(shown->px_height()) * sy;
     }
     changed();
 }
 void Element::set_stretch(bool s) {
     if (m_stretch == s) return;
     m_stretch = s;
-    if (!s && m_picture) {
-        auto p = m_picture;
-        m_picture.reset();
+    if (!s && picture()) {
+        auto p = picture();
+        own_look().picture.reset();
         set_picture(std::move(p));
     }
     changed();
@@ -362,8 +428,8 @@ void Element::set_alignment(std::int16_t a) {
     if (a < 0 || a > 2)
         throw HostError(err::InvalidPropertyValue,
                         "Invalid property value: alignment is 0, 1 or 2");
-    if (m_alignment == a) return;
-    m_alignment = a;
+    if (alignment() == a) return;
+    own_look().alignment = a;
     changed();
 }
 void Element::set_transparent(bool t) {
@@ -377,8 +443,8 @@ void Element::set_word_wrap(bool w) {
     changed();
 }
 void Element::set_font(Font f) {
-    if (*m_font == f) return;
-    m_font = &lasting_font(f);
+    if (font() == f) return;
+    own_look().font = &lasting_font(f);
     changed();
 }
 const std::string& Element::tooltip() const {
@@ -614,17 +680,12 @@ std::shared_ptr<Element> Element::clone_settings(int new_index) const {
     e->m_visible = m_visible;
     e->m_enabled = m_enabled;
     e->m_scale_mode = m_scale_mode;
-    e->m_back_color = m_back_color;
-    e->m_fore_color = m_fore_color;
-    e->m_border_color = m_border_color;
-    e->m_border_style = m_border_style;
-    e->m_picture = m_picture;
+    release(e->m_look);
+    e->m_look = acquire(m_look);
     e->m_stretch = m_stretch;
     if (m_caption) e->m_caption = std::make_unique<std::string>(*m_caption);
-    e->m_alignment = m_alignment;
     e->m_transparent = m_transparent;
     e->m_word_wrap = m_word_wrap;
-    e->m_font = m_font;
     if (m_rare) e->m_rare = std::make_unique<Rare>(*m_rare);
     // The class without its object: the array makes a new one.
     if (m_hosted) e->m_hosted = std::make_unique<Hosted>(Hosted{nullptr, m_hosted->progid});

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -155,13 +156,13 @@ public:
     ScaleMode scale_mode() const { return m_scale_mode; }
     void set_scale_mode(ScaleMode m);
 
-    std::int32_t back_color() const { return m_back_color; }
+    std::int32_t back_color() const { return m_look->back_color; }
     void set_back_color(std::int32_t c);
-    std::int32_t fore_color() const { return m_fore_color; }
+    std::int32_t fore_color() const { return m_look->fore_color; }
     void set_fore_color(std::int32_t c);
-    std::int32_t border_color() const { return m_border_color; }
+    std::int32_t border_color() const { return m_look->border_color; }
     void set_border_color(std::int32_t c);
-    std::int16_t border_style() const { return m_border_style; }
+    std::int16_t border_style() const { return m_look->border_style; }
     void set_border_style(std::int16_t s);
     // Shapes: the outline's thickness in pixels, drawn inside the shape's box (1 to 8192).
     std::int16_t border_width() const { return m_rare ? m_rare->border_width : 1; }
@@ -169,7 +170,7 @@ public:
 
     // Images take their picture's size unless they stretch it; boxes and surfaces show it from
     // their top-left corner.
-    const PictureRef& picture() const { return m_picture; }
+    const PictureRef& picture() const { return m_look->picture; }
     void set_picture(PictureRef p);
     bool stretch() const { return m_stretch; }
     void set_stretch(bool s);
@@ -177,13 +178,13 @@ public:
     const std::string& caption() const;
     void set_caption(std::string text);
     // 0 left, 1 right, 2 centre.
-    std::int16_t alignment() const { return m_alignment; }
+    std::int16_t alignment() const { return m_look->alignment; }
     void set_alignment(std::int16_t a);
     bool transparent() const { return m_transparent; }
     void set_transparent(bool t);
     bool word_wrap() const { return m_word_wrap; }
     void set_word_wrap(bool w);
-    const Font& font() const { return *m_font; }
+    const Font& font() const { return *m_look->font; }
     void set_font(Font f);
 
     const std::string& tooltip() const;
@@ -274,6 +275,12 @@ public:
     // A copy of the element's own settings (not its children), for loading array elements.
     std::shared_ptr<Element> clone_settings(int new_index) const;
 
+    // Shares the element's look (colours, borders, picture, font, alignment) with every element
+    // that was given an equal one this way: a layout's builder calls it for what it makes, so
+    // that the instances of a control keep one copy of each designed look. Looks shared so are
+    // kept for the process; the first change an element makes gets it a copy of its own.
+    void share_look();
+
     // Changes of place, size or look are told to the root's observer.
     void changed(bool before = false);
 
@@ -338,6 +345,33 @@ private:
     Links& links();
     Rare& rare();
 
+    // How an element looks: counted references, copied on the first change by an element that
+    // shares it.
+    struct Look {
+        Look() = default;
+        Look(const Look& o)
+            : font(o.font),
+              picture(o.picture),
+              back_color(o.back_color),
+              fore_color(o.fore_color),
+              border_color(o.border_color),
+              border_style(o.border_style),
+              alignment(o.alignment) {}
+        const Font* font = nullptr;  // a lasting font
+        PictureRef picture;
+        std::int32_t back_color = SysButtonFace;
+        std::int32_t fore_color = SysWindowText;
+        std::int32_t border_color = 0;
+        std::int16_t border_style = 0;
+        std::int16_t alignment = 0;
+        std::atomic<std::uint32_t> refs{1};
+    };
+    static Look* default_look(ElementKind kind);
+    static Look* acquire(Look* look);
+    static void release(Look* look);
+    // The look, copied first if another element shares it.
+    Look& own_look();
+
     // A container's children, topmost first. The order is kept by a list per layer linked
     // through the children themselves (m_above, m_below), so that a z-order change unlinks and
     // relinks one element and moves nothing else; the vector owns them and is put in that order
@@ -360,19 +394,13 @@ private:
     Element* m_above = nullptr;            // the siblings next to it in its layer
     Element* m_below = nullptr;
     const std::string* m_name;               // owned unless m_lasting_name
-    const Font* m_font;                      // a lasting font
+    Look* m_look;                            // one reference
     std::unique_ptr<std::string> m_caption;  // none while empty
-    PictureRef m_picture;
     std::unique_ptr<Links> m_links;
     std::unique_ptr<Rare> m_rare;
     std::unique_ptr<Hosted> m_hosted;
     float m_left = 0, m_top = 0, m_width = 0, m_height = 0;
-    std::int32_t m_back_color = SysButtonFace;
-    std::int32_t m_fore_color = SysWindowText;
-    std::int32_t m_border_color = 0;
     std::int16_t m_index;
-    std::int16_t m_border_style = 0;
-    std::int16_t m_alignment = 0;
     ElementKind m_kind;
     ScaleMode m_scale_mode = ScaleMode::Twips;
     bool m_visible : 1 = true;

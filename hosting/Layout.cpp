@@ -330,6 +330,7 @@ void build_children(Element& parent, const std::vector<Node>& nodes, bool lastin
             lasting ? std::make_shared<Element>(n.kind, LastingName{n.name}, n.index)
                     : std::make_shared<Element>(n.kind, n.name, n.index));
         for (const auto& set : n.settings) set(e);
+        if (lasting) e.share_look();
         if (n.kind == ElementKind::Control) {
             ObjectRef object = create_object(n.progid);
             if (n.object_picture) object->set("Picture", Variant(n.object_picture));
@@ -371,6 +372,7 @@ LayoutTemplate::~LayoutTemplate() = default;
 
 void LayoutTemplate::build(Element& root) const {
     for (const auto& set : m_root->settings) set(root);
+    if (m_for_process) root.share_look();
     build_children(root, m_root->children, m_for_process);
 }
 

@@ -6,6 +6,8 @@
 #include <QBuffer>
 #include <QImage>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "TestSupport.h"
 #include "hosting/HostError.h"
 #include "hosting/Layout.h"
+#include "hosting/Picture.h"
 #include "hosting/PictureClip.h"
 #include "hosting/Resources.h"
 
@@ -134,6 +137,71 @@ TEST_F(LayoutTest, BuildsTheTreeWithKindsNamesIndexesScalesColoursAndFonts) {
     EXPECT_EQ(clip->picture()->px_height(), 3);
     EXPECT_EQ(clip->clip_width(), 2);
     EXPECT_EQ(clip->clip_x(), 1);
+}
+
+// Instances of one kept template share their designed looks: a change of look on an element of
+// one instance (or on an array element loaded from it) leaves the other instances, and the
+// elements the change was copied from, as designed.
+TEST_F(LayoutTest, ALookChangedOnOneInstanceLeavesTheOthersAsDesigned) {
+    const LayoutTemplate layout(R"({
+        "surface": { "back_color": 255, "scale": "pixels" },
+        "children": [
+          { "kind": "Label", "name": "L", "left": 1, "top": 2, "width": 30, "height": 10,
+            "back_color": 65280, "fore_color": 16711680, "alignment": 2, "caption": "x",
+            "font": { "name": "Arial", "size": 12, "bold": true } },
+          { "kind": "PictureBox", "name": "B", "width": 5, "height": 5, "border_style": 1,
+            "picture": "skin/cell.png" } ] })",
+                                "layouttest", true);
+    struct Change {
+        const char* what;
+        std::function<void(Element&)> change;  // to a value that no element was designed with
+        std::function<std::string(const Element&)> read;
+    };
+    const Change changes[] = {
+        {"back colour", [](Element& e) { e.set_back_color(7); },
+         [](const Element& e) { return std::to_string(e.back_color()); }},
+        {"fore colour", [](Element& e) { e.set_fore_color(7); },
+         [](const Element& e) { return std::to_string(e.fore_color()); }},
+        {"alignment", [](Element& e) { e.set_alignment(1); },
+         [](const Element& e) { return std::to_string(e.alignment()); }},
+        {"font",
+         [](Element& e) {
+             e.set_font(Font{"Arial", 8});
+         },
+         [](const Element& e) { return e.font().name + std::to_string(e.font().size); }},
+        {"border", [](Element& e) { e.set_border_style(2); },
+         [](const Element& e) { return std::to_string(e.border_style()); }},
+        {"picture", [](Element& e) { e.set_picture(std::make_shared<const Picture>(1, 1, 0u)); },
+         [](const Element& e) {
+             return e.picture() ? std::to_string(e.picture()->px_width()) : std::string("none");
+         }},
+    };
+    for (const Change& c : changes) {
+        for (const char* target : {"UserControl", "L", "B"}) {
+            auto a = std::make_shared<Element>(ElementKind::Surface, "UserControl");
+            auto b = std::make_shared<Element>(ElementKind::Surface, "UserControl");
+            layout.build(*a);
+            layout.build(*b);
+            const std::vector<const Element*> all = {a.get(), a->find("L"), a->find("B"),
+                                                     b.get(), b->find("L"), b->find("B")};
+            std::vector<std::string> before;
+            for (const Element* e : all) before.push_back(c.read(*e));
+            Element& changed = *a->find(target);
+            const auto copy = b->find(target)->clone_settings(1);
+            ASSERT_EQ(c.read(*copy), c.read(*b->find(target)));
+            c.change(changed);
+            c.change(*copy);
+            const std::size_t at =
+                std::size_t(std::find(all.begin(), all.end(), &changed) - all.begin());
+            EXPECT_NE(c.read(changed), before[at]) << c.what << " on " << target;
+            EXPECT_NE(c.read(*copy), before[at + 3]) << c.what << " on a copy of " << target;
+            for (std::size_t i = 0; i < all.size(); ++i)
+                if (all[i] != &changed)
+                    EXPECT_EQ(c.read(*all[i]), before[i])
+                        << c.what << " on " << target << " reached " << all[i]->name() << " of "
+                        << (i < 3 ? "the same" : "another") << " instance";
+        }
+    }
 }
 
 TEST_F(LayoutTest, ScrollBarsTakeTheirRangeAndCombosTheirListAndStyle) {
