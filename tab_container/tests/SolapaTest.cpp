@@ -665,7 +665,8 @@ void expect_closed_up(PlacedContainer& placed, std::initializer_list<int> tabs) 
 // anything changes.
 TEST_F(SolapaTest, TheTabCountRunsToTheEndOfTheIntegerRangeAndOneMoreIsRefused) {
     constexpr std::int16_t last = INT16_MAX;
-    PlacedContainer placed;
+    auto owner = std::make_unique<PlacedContainer>();
+    PlacedContainer& placed = *owner;
     placed.solapa->let("Solapa", last);
     EXPECT_EQ(ElementArray(placed.control().surface(), "Pestana").count(), last);
     expect_closed_up(placed, {2, 1000, last - 1, last});
@@ -697,21 +698,23 @@ TEST_F(SolapaTest, TheTabCountRunsToTheEndOfTheIntegerRangeAndOneMoreIsRefused) 
     EXPECT_TRUE(placed.events.empty());
     EXPECT_TRUE(placed.changes.empty());
 
-    // Saved and restored whole: the count, the active tab, the last name and the row.
+    // Saved, then back down to one tab; the active number stays where it was.
     PropertyBag bag = saved(placed);
     EXPECT_EQ(bag.read("SolapaBag", Variant()), Variant(last));
     EXPECT_EQ(bag.read("NombreSolapa32767", Variant()), Variant("  Última  "));
+    const float last_width = placed.header(last).width();
+    placed.solapa->let("Solapa", std::int16_t(1));
+    EXPECT_EQ(ElementArray(placed.control().surface(), "Pestana").count(), 1);
+    EXPECT_EQ(placed.active(), last);
+    owner.reset();
+
+    // Restored whole: the count, the active tab, the last name and the row.
     PlacedContainer restored(&bag);
     EXPECT_EQ(ElementArray(restored.control().surface(), "Pestana").count(), last);
     EXPECT_EQ(restored.active(), last);
     EXPECT_EQ(restored.header(last).get("LeyendaInt"), Variant("  Última  "));
-    EXPECT_EQ(restored.header(last).width(), placed.header(last).width());
+    EXPECT_EQ(restored.header(last).width(), last_width);
     expect_closed_up(restored, {2, 1000, last - 1, last});
-
-    // And back down to one tab; the active number stays where it was.
-    placed.solapa->let("Solapa", std::int16_t(1));
-    EXPECT_EQ(ElementArray(placed.control().surface(), "Pestana").count(), 1);
-    EXPECT_EQ(placed.active(), last);
 }
 
 // Restoring names the tabs one after the other; a name that fails leaves the tabs after the last
