@@ -19,7 +19,14 @@ int DeviceScale::to_px(float value, ScaleMode unit, float twips_per_pixel) {
     // overflow (a form set 1E+38 twips wide is just very wide).
     constexpr double limit = double(1 << 24);
     if (std::isnan(px)) return 0;
-    return int(std::lround(std::clamp(px, -limit, limit)));
+    const double v = std::clamp(px, -limit, limit);
+    // std::lround without its call into the library (every box of every paint comes here): the
+    // fraction left after the whole part is exact at these magnitudes.
+    int whole = int(v);
+    const double fraction = v - whole;
+    if (fraction >= 0.5) ++whole;
+    if (fraction <= -0.5) --whole;
+    return whole;
 }
 
 QRect DeviceScale::box(const Element& element, QPoint origin) const {
@@ -59,8 +66,10 @@ QRect DeviceScale::visible_box(const Element& element) const {
         const Element* container = e->parent() ? e->parent() : e->host();
         if (!container) break;
         // An extender holds a surface: the extender's box is what clips it.
-        if (e->parent()) visible &= client(*container, device_box(*container));
-        else visible &= device_box(*container);
+        if (e->parent())
+            visible &= client(*container, device_box(*container));
+        else
+            visible &= device_box(*container);
         e = container;
     }
     return visible;

@@ -17,6 +17,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -610,6 +611,31 @@ TEST(DeviceScaleTest, BoxesAreRoundedByTheirEdges) {
         EXPECT_EQ(box.x(), 10 + k.px_left) << k.left << " + " << k.width;
         EXPECT_EQ(box.width(), k.px_width) << k.left << " + " << k.width;
     }
+}
+
+// Values go to the nearest pixel with halves away from zero, as std::lround takes them, from
+// tiny to far beyond any screen (kept within 2^24 pixels), and NaN to 0.
+TEST(DeviceScaleTest, PixelsAreTheNearestWithHalvesAwayFromZero) {
+    const DeviceScale scale(15, 12);
+    std::mt19937 random(5);
+    std::vector<float> values = {0.0f,  -0.0f,  0.5f,        -0.5f,        1.5f,
+                                 -1.5f, 2.5f,   0.49999997f, -0.49999997f, 7.5f,
+                                 22.5f, -22.5f, 1e-30f,      8388607.5f,   16777215.0f,
+                                 3e7f,  -3e7f,  1e38f,       -1e38f};
+    for (int i = 0; i < 2000; ++i) {
+        values.push_back(std::uniform_real_distribution<float>(-1e5f, 1e5f)(random));
+        values.push_back(float(std::uniform_int_distribution<int>(-4000, 4000)(random)) / 2);
+    }
+    const auto expected = [](double px) {
+        const double limit = double(1 << 24);
+        return int(std::lround(std::clamp(px, -limit, limit)));
+    };
+    for (const float v : values) {
+        EXPECT_EQ(scale.px_x(v, ScaleMode::Pixels), expected(double(v))) << v;
+        EXPECT_EQ(scale.px_x(v, ScaleMode::Twips), expected(double(v) / 15)) << v;
+        EXPECT_EQ(scale.px_y(v, ScaleMode::Twips), expected(double(v) / 12)) << v;
+    }
+    EXPECT_EQ(scale.px_x(std::nanf(""), ScaleMode::Pixels), 0);
 }
 
 TEST(DeviceScaleTest, OnlyASingleLineBorderOfAPictureBoxInsetsItsClientArea) {
