@@ -189,7 +189,9 @@ const std::vector<std::shared_ptr<Element>>& Element::ordered_children() const {
             for (Element* e = top; e; e = e->m_below)
                 list.push_back(std::static_pointer_cast<Element>(e->shared_from_this()));
         assert(list.size() == kids.list.size());
-        kids.list.swap(list);
+        // Into the same buffer: a loop still walking the children sees them reordered, as it
+        // would after a move, rather than freed.
+        std::move(list.begin(), list.end(), kids.list.begin());
         m_children_ordered = true;
     }
     return kids.list;
