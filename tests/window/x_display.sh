@@ -30,6 +30,12 @@ pids+=($!)
 sleep 0.5
 unset QT_QPA_PLATFORM
 
+# On a real display Qt opens D-Bus connections (accessibility, the platform theme) whose state
+# its D-Bus thread keeps for the life of the process. Under the sanitizers, leaks are traced
+# with the slow unwinder, which walks through Qt's frames, so that such state is known by its
+# library (the suppression file names it) instead of by a stack cut short in Qt's core.
+if [ -n "${ASAN_OPTIONS:-}" ]; then export ASAN_OPTIONS="$ASAN_OPTIONS:fast_unwind_on_malloc=0"; fi
+
 # Closes the window $2 through the window manager (Alt+F4) and expects the program $1 to end with
 # status 0 within 15 s; $3 is its log, shown when it does not.
 close_and_expect_exit() {
