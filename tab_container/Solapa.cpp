@@ -365,11 +365,11 @@ void Solapa::on_read_properties(PropertyBag& bag) {
         let_member(*this, "SolapaActiva",
                    bag.read("SolapaActivaBag", Variant(BagActive)).to_integer());
     });
-    // Naming tab i closes up the headers after it, so that the names, one after the other,
-    // leave every header behind the one before it. Only the header right after tab i can still
-    // move later (the next name places it again, and the ones after it), so each name places only
-    // that one; should a name fail, the rest close up behind the last one named, as they would
-    // have. A restore of thousands of tabs then costs as many steps, not their square.
+    // NombreSolapa on tab i closes up every header after it, but of those places only header
+    // i + 1's is final: the next name moves the rest again. So each name here places just the
+    // next header, and a name that fails closes up the rest behind the last one named. Every
+    // header ends where naming the tabs one by one leaves it, in as many steps as there are
+    // tabs rather than their square.
     for (int i = 1; i <= m_count; ++i) {
         const std::string key = name_key(std::int16_t(i));
         try {
