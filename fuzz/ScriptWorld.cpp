@@ -17,14 +17,16 @@ const std::vector<std::string> names = {"Control1", "Control2", "control1", "Bar
 // What `lustrin.notify` sends: host calls to a control, events to an element's sink (the
 // header's focus and keys reach its tab container so, a page's fields their page).
 const std::vector<std::string> host_calls = {
-    "Initialize", "Resize",  "Show",      "GotFocus", "KeyDown",  "KeyUp",        "KeyPress",
-    "MouseDown",  "MouseUp", "MouseMove", "Click",    "DblClick", "Paint",        "ReadProperties",
-    "Change",     "TeclaPulsada"};
+    "Initialize", "Resize",         "Show",    "GotFocus",    "KeyDown", "KeyUp",
+    "KeyPress",   "MouseDown",      "MouseUp", "MouseMove",   "Click",   "DblClick",
+    "Paint",      "ReadProperties", "Change",  "TeclaPulsada"};
 const std::vector<std::string> extra_members = {
-    "Value",    "valor",   "Max",     "MostrarPorcentaje", "Picture",      "Clip",
-    "ClipX",    "ClipWidth", "Left",  "Width",             "Move",         "ZOrder",
-    "Controls", "Item",    "Count",   "Unload",            "Tag",          "Text",
-    "Caption",  "Changed", "Solapa",  "SolapaActiva",      "NombreSolapa", "NoSuchMember"};
+    "Value",    "valor",        "Max",          "MostrarPorcentaje",
+    "Picture",  "Clip",         "ClipX",        "ClipWidth",
+    "Left",     "Width",        "Move",         "ZOrder",
+    "Controls", "Item",         "Count",        "Unload",
+    "Tag",      "Text",         "Caption",      "Changed",
+    "Solapa",   "SolapaActiva", "NombreSolapa", "NoSuchMember"};
 // Texts that the controls and pages give a meaning to.
 const std::vector<std::string> words = {"Derecha", "Izquierda", "Fondo", "Borde", "1",
                                         "2",       "3",         "0",     "-1",    "255",
@@ -247,8 +249,8 @@ void ScriptWorld::operation(FuzzedDataProvider& in) {
             if (!container) return;
             const auto all = container->descendants();
             if (all.empty()) return;
-            keep(all[in.ConsumeIntegralInRange<std::size_t>(0, all.size() - 1)]
-                     ->shared_from_this());
+            keep(
+                all[in.ConsumeIntegralInRange<std::size_t>(0, all.size() - 1)]->shared_from_this());
             return;
         }
         case 4: {  // lustrin.notify

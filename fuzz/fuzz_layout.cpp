@@ -55,11 +55,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const HostError& e) {
         // The reader's own errors, and those of a constituent's property lets (383: a property
         // that the control only reads).
-        static const int expected[] = {err::InvalidPropertyValue, err::InvalidPicture,
-                                       err::FileNotFound,         err::CantCreateObject,
-                                       err::InvalidCall,          err::Overflow,
-                                       err::TypeMismatch,         err::NotSupported,
-                                       383};
+        static const int expected[] = {
+            err::InvalidPropertyValue, err::InvalidPicture, err::FileNotFound,
+            err::CantCreateObject,     err::InvalidCall,    err::Overflow,
+            err::TypeMismatch,         err::NotSupported,   383};
         bool known = false;
         for (const int n : expected) known = known || n == e.number();
         if (!known)

@@ -47,7 +47,7 @@ private:
     static constexpr double max_tabs = 300;
 
     // A tab number: mostly one of the first few tabs, or one just outside them; now and then any
-    // number an input may ask for, or one past the Integer range.
+    // number an input may ask for, or an end of the Integer range.
     static std::int16_t tab(FuzzedDataProvider& in) {
         switch (in.ConsumeIntegralInRange(0, 31)) {
             case 0:
@@ -77,9 +77,11 @@ private:
         if (count_field && equals_ignore_case(member, "Change"))
             return count_of(Variant(e->caption())) > max_tabs;
         if (args.empty()) return false;
-        if (count_field && (equals_ignore_case(member, "Text") || equals_ignore_case(member, "Caption")))
+        if (count_field &&
+            (equals_ignore_case(member, "Text") || equals_ignore_case(member, "Caption")))
             return count_of(args.back()) > max_tabs;
-        const UserControl* uc = control_of(std::static_pointer_cast<Object>(target.shared_from_this()));
+        const UserControl* uc =
+            control_of(std::static_pointer_cast<Object>(target.shared_from_this()));
         return uc && uc->type_info().find("SolapaActiva") && equals_ignore_case(member, "Solapa") &&
                count_of(args.back()) > max_tabs;
     }
@@ -141,15 +143,15 @@ private:
                 return;
             case 5:  // typing into a field of the page
                 if (const auto f = field(in, {"Solapas", "Activa", "Text1", "RojoT", "VerdeT",
-                                            "AzulT", "CodigoColor", "Colorde"})) {
+                                              "AzulT", "CodigoColor", "Colorde"})) {
                     const Variant text = any(in);
                     if (!too_costly(*f, "Text", std::span<const Variant>(&text, 1)))
                         f->let("Text", text);
                 }
                 return;
             case 6: {  // a button of the page, or a colour bar moved
-                static const std::vector<std::string> buttons = {
-                    "MasPestanas", "MenosPestanas", "Command1", "Menos", "Command2"};
+                static const std::vector<std::string> buttons = {"MasPestanas", "MenosPestanas",
+                                                                 "Command1", "Menos", "Command2"};
                 if (in.ConsumeBool()) {
                     if (const auto b = field(in, buttons); b && b->event_sink())
                         b->event_sink()->element_event(*b, "Click", {});
