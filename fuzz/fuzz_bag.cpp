@@ -90,11 +90,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
 
-    // The control reads the bag when it is placed, and writes its own back.
+    // The control reads the bag when it is placed, and writes its own back. A tab container
+    // makes a header control for each tab the bag asks for: past a few hundred that costs
+    // seconds an input here, and the suite holds the counts up to the end of the range.
+    const std::string progid = fuzz::any_text(in, progids);
+    if (equals_ignore_case(progid, "SolapasLustrin.Solapa") && bag.contains("SolapaBag")) {
+        try {
+            if (bag.read("SolapaBag", Variant()).to_double() > 300) return 0;
+        } catch (const HostError&) {
+            // Not a number: the container refuses it.
+        }
+    }
     auto form = std::make_shared<HostForm>("Form1");
     try {
-        Element& placed =
-            form->add_control(fuzz::any_text(in, progids), "Control1", {0, 0, 3945, 390, ""}, &bag);
+        Element& placed = form->add_control(progid, "Control1", {0, 0, 3945, 390, ""}, &bag);
         PropertyBag saved;
         form->save_control(placed, saved);
     } catch (const HostError&) {
