@@ -62,10 +62,30 @@ changed() {
   done
   return 1
 }
+# Waits up to 5 s until the part $1 shows $2 again.
+shows() {
+  for _ in $(seq 50); do
+    [ "$(hash "$1")" = "$2" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+# Waits up to 10 s until the part $1 shows the same twice $2 seconds apart (a loaded machine may
+# still be drawing the window, or handling a click); prints what it shows then.
+still() {
+  local before now
+  before=$(hash "$1")
+  for _ in $(seq $(awk -v w="$2" 'BEGIN { print int(10 / w) }')); do
+    sleep "$2"
+    now=$(hash "$1")
+    [ "$now" = "$before" ] && { echo "$now"; return 0; }
+    before=$now
+  done
+  return 1
+}
 
-sleep 0.5
-headers_1=$(hash $headers)
-page_1=$(hash $page_top)
+headers_1=$(still $headers 0.3) || fail "the headers never settled"
+page_1=$(still $page_top 0.3) || fail "the page never settled"
 
 # A click on the second header switches to its page.
 click 150 48
@@ -78,21 +98,17 @@ xdotool key Right
 page_3=$(changed $page_top "$page_2") || fail "the right arrow did not switch the page"
 [ "$page_3" != "$page_1" ] || fail "the right arrow went back to the first page"
 xdotool key Left
-sleep 0.3
-xdotool key Left
 changed $page_top "$page_3" >/dev/null || fail "the left arrow did not switch the page"
-sleep 0.3
-[ "$(hash $page_top)" = "$page_1" ] || fail "two left arrows did not bring back the first page"
+xdotool key Left
+shows $page_top "$page_1" || fail "two left arrows did not bring back the first page"
 # (The headers overlap by a pixel, stacked as the switches left them: only the page looks the
 # same as at the start.)
 [ "$(hash $headers)" != "$headers_2" ] || fail "the headers still show the second tab"
 
 # Detener stops the bars: the first bar shows the same a while later. Iniciar starts them again.
+# (The bars move at every tick of a timer much shorter than half a second.)
 click 208 324
-sleep 0.3
-stopped=$(hash $bar)
-sleep 0.5
-[ "$(hash $bar)" = "$stopped" ] || fail "the bars went on after Detener"
+stopped=$(still $bar 0.5) || fail "the bars went on after Detener"
 click 92 324
 changed $bar "$stopped" >/dev/null || fail "the bars did not move after Iniciar"
 
