@@ -207,8 +207,22 @@ void ElementPainter::paint_element(QPainter& p, Element& element, QPoint at, con
     p.setClipping(false);
     p.setRenderHint(QPainter::SmoothPixmapTransform, false);
     p.setRenderHint(QPainter::Antialiasing, false);
-    ++m_paint;
-    sweep();
+    // A paint over a part of an element that the current update has already painted starts the
+    // next update; so does one past a handful of pieces, which bounds an update's length when the
+    // paints never meet (a window whose changes are all in different places).
+    const QRect piece = area.translated(-at);
+    constexpr std::size_t kMaxPieces = 16;
+    const bool repeated =
+        m_update.size() >= kMaxPieces ||
+        std::any_of(m_update.begin(), m_update.end(), [&](const Piece& done) {
+            return done.element == &element && done.area.intersects(piece);
+        });
+    if (repeated || m_paint == 0) {
+        ++m_paint;
+        m_update.clear();
+        sweep();
+    }
+    m_update.push_back({&element, piece});
     if (!element.visible()) return;
     m_painted = &element;
     const QRect box(at, m_scale.box(element, QPoint(0, 0)).size());
@@ -575,6 +589,7 @@ const ElementPainter::CachedText& ElementPainter::text(Element& e, int wrap_widt
     text.setTextOption(option);
     text.setTextWidth(wrap_width);
     text.prepare(QTransform(), f.qfont);
+    ++m_texts_laid_out;
     const auto [it, inserted] =
         m_texts.emplace(TextKey{e.caption(), &f, wrap_width, e.alignment()},
                         CachedText{&f, wrap_width, std::move(text), m_paint});
@@ -582,7 +597,7 @@ const ElementPainter::CachedText& ElementPainter::text(Element& e, int wrap_widt
 }
 
 void ElementPainter::sweep() {
-    // Entries of pictures that are gone, and shared entries that the last paints did not draw,
+    // Entries of pictures that are gone, and shared entries that the last updates did not draw,
     // are dropped once a cache has doubled since its last sweep, which keeps the sweeping cost
     // proportional to the growth.
     if (m_images.size() > 2 * m_images_swept_at + 16) {

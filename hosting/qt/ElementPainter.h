@@ -67,6 +67,10 @@ public:
     // The cached device font of a model font, at the current services' scale.
     const QFont& font(const Font& font);
 
+    // How many captions have been laid out since the painter was made: a caption that stays on
+    // screen is laid out once, however its window's updates are cut into paints.
+    std::uint64_t texts_laid_out() const { return m_texts_laid_out; }
+
 private:
     struct CachedImage {
         std::weak_ptr<const Picture> picture;
@@ -153,7 +157,17 @@ private:
     };
     std::vector<Item> m_items;  // a stack of the containers being drawn, each one's children
     DeviceScale m_scale;        // the services' scale, read at the start of every paint
+    // The number of the current update of the window. One update is several paints: the window
+    // paints its area in pieces, and each frame of it is a widget of its own that paints with
+    // this painter. The caches' ages count updates, so that what any paint of an update drew
+    // stays cached for the next one.
     std::uint64_t m_paint = 0;
+    struct Piece {
+        const Element* element;
+        QRect area;  // in the element's own pixels
+    };
+    std::vector<Piece> m_update;  // what the current update has painted so far
+    std::uint64_t m_texts_laid_out = 0;
     std::unordered_map<const Picture*, CachedImage> m_images;
     std::unordered_multimap<std::uint64_t, SharedImage> m_shared_images;  // by a hash of pixels
     std::vector<std::unique_ptr<CachedFont>> m_fonts;

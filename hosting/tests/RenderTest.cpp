@@ -588,6 +588,44 @@ TEST_F(RenderTest, AFrameWithoutItsBorderIsAPlainBoxOfItsColour) {
     EXPECT_EQ(pixels_outside_not(render_element(frame), QRect(), 0xFFFF0000), 0);
 }
 
+// A window's update is painted in several pieces (parts of its area, and each frame on a widget of
+// its own); what one piece laid out stays cached for the pieces and updates after it.
+TEST_F(RenderTest, CaptionsPaintedInPiecesAreLaidOutOnce) {
+    auto form = make_form(4800, 2400);  // 320 x 160 px: 8 rows of 8 labels of 40 x 20 px
+    Element& frame = add(form->client(), ElementKind::Frame, "frame", 0, 2400, 4800, 600);
+    for (int row = 0; row < 8; ++row)
+        for (int column = 0; column < 8; ++column) {
+            const std::string name = "l" + std::to_string(row) + "_" + std::to_string(column);
+            add(form->client(), ElementKind::Label, name, 600.0f * column, 300.0f * row, 600, 300)
+                .set_caption(name);
+        }
+    for (int column = 0; column < 8; ++column)
+        add(frame, ElementKind::Label, "f" + std::to_string(column), 600.0f * column, 150, 600,
+            300)
+            .set_caption("f" + std::to_string(column));
+    ElementPainter painter;
+    painter.set_skip_widgets(true);
+    QImage image(320, 200, QImage::Format_ARGB32_Premultiplied);
+    const auto update = [&] {
+        QPainter p(&image);
+        for (int row = 0; row < 8; ++row)
+            painter.paint_form(p, *form, QRect(0, 20 * row, 320, 20));
+        painter.paint_element(p, frame, QPoint(0, 160), QRect(0, 160, 320, 40));
+    };
+    update();
+    const std::uint64_t first = painter.texts_laid_out();
+    EXPECT_GE(first, 72u);
+    for (int i = 0; i < 3; ++i) update();
+    EXPECT_EQ(painter.texts_laid_out(), first);
+    // Changed captions are laid out once each, the next updates included.
+    for (int row = 0; row < 8; ++row)
+        for (int column = 0; column < 8; ++column)
+            form->client().find("l" + std::to_string(row) + "_" + std::to_string(column))
+                ->set_caption("new " + std::to_string(row * 8 + column));
+    for (int i = 0; i < 3; ++i) update();
+    EXPECT_EQ(painter.texts_laid_out(), first + 64);
+}
+
 // --- Units ------------------------------------------------------------------------------------
 
 TEST(DeviceScaleTest, BoxesAreRoundedByTheirEdges) {
