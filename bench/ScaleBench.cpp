@@ -85,12 +85,8 @@ void Lustrin_RepaintProgress(benchmark::State& state) {
     report_per_bar(state, n);
     state.counters["fill_per_bar"] = fill_per_bar(target, n);
 }
-BENCHMARK(Lustrin_RepaintProgress)
-    ->Arg(10)
-    ->Arg(100)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Unit(benchmark::kMillisecond);
+// 10, 100, 1,000 and 10,000 bars.
+BENCHMARK(Lustrin_RepaintProgress)->RangeMultiplier(10)->Range(10, 10000)->Unit(benchmark::kMillisecond);
 
 void Qt_RepaintProgress(benchmark::State& state) {
     const int n = int(state.range(0));
@@ -111,11 +107,7 @@ void Qt_RepaintProgress(benchmark::State& state) {
     }
     report_per_bar(state, n);
 }
-BENCHMARK(Qt_RepaintProgress)
-    ->Arg(10)
-    ->Arg(100)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Unit(benchmark::kMillisecond);
+// 10, 100, 1,000 and 10,000 bars.
+BENCHMARK(Qt_RepaintProgress)->RangeMultiplier(10)->Range(10, 10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
