@@ -32,6 +32,18 @@ struct FormWindow::Target {
 
 namespace {
 
+// Keeps where a press happened for as long as it is handled.
+class PressAt {
+public:
+    PressAt(std::optional<QPoint>& slot, QPoint at) : m_slot(slot) { m_slot = at; }
+    ~PressAt() { m_slot.reset(); }
+    PressAt(const PressAt&) = delete;
+    PressAt& operator=(const PressAt&) = delete;
+
+private:
+    std::optional<QPoint>& m_slot;
+};
+
 std::int16_t button_mask(Qt::MouseButtons b) {
     return std::int16_t((b & Qt::LeftButton ? 1 : 0) | (b & Qt::RightButton ? 2 : 0) |
                         (b & Qt::MiddleButton ? 4 : 0));
@@ -215,7 +227,7 @@ void FormWindow::form_caption_pressed(HostForm&) {
     if (m_embedded) return;
     if (QWindow* w = windowHandle(); w && w->startSystemMove()) return;
     m_moving = true;
-    m_move_pointer_from = QCursor::pos();
+    m_move_pointer_from = m_press_global.value_or(QCursor::pos());
     m_move_window_from = pos();
     grabMouse();
 }
@@ -302,6 +314,7 @@ void FormWindow::focus_control(Object* control) {
 }
 
 void FormWindow::mousePressEvent(QMouseEvent* event) {
+    const PressAt at(m_press_global, event->globalPosition().toPoint());
     const Target t = target_at(event->position().toPoint());
     if (!t.element) return;
     m_pressed = t.element->weak_from_this();
@@ -316,6 +329,7 @@ void FormWindow::mousePressEvent(QMouseEvent* event) {
 
 void FormWindow::mouseDoubleClickEvent(QMouseEvent* event) {
     // The second press of a double click: DblClick instead of MouseDown, and no Click after.
+    const PressAt at(m_press_global, event->globalPosition().toPoint());
     const Target t = target_at(event->position().toPoint());
     if (!t.element) return;
     m_pressed = t.element->weak_from_this();
@@ -326,6 +340,8 @@ void FormWindow::mouseDoubleClickEvent(QMouseEvent* event) {
 
 void FormWindow::mouseReleaseEvent(QMouseEvent* event) {
     if (m_moving) {
+        // The release is where the drag ends, whichever moves before it were handled.
+        move(m_move_window_from + (event->globalPosition().toPoint() - m_move_pointer_from));
         m_moving = false;
         releaseMouse();
         return;

@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include "hosting/HostForm.h"
@@ -82,6 +83,10 @@ private:
     // where it was pressed until the button is released.
     bool m_moving = false;
     QPoint m_move_pointer_from;
+    // While a press is handled, where the pointer was on the screen when the button went down:
+    // a move asked for by the press counts from there, not from where the pointer has got to
+    // since. Outside a press (a move asked for by a program) the pointer's place counts.
+    std::optional<QPoint> m_press_global;
     QPoint m_move_window_from;
 };
 
