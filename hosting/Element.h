@@ -94,6 +94,7 @@ public:
     const TypeInfo& type_info() const override;
     Variant invoke(DispId id, Call call, std::span<Variant> args) override;
     Variant invoke_named(std::string_view name, Call call, std::span<Variant> args) override;
+    bool names_are_type_members() const override { return false; }
     using Object::invoke;
 
     ElementKind kind() const { return m_kind; }

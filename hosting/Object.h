@@ -38,6 +38,10 @@ public:
     // Objects that answer names beyond their own type information (a constituent control's
     // extender forwards to the control inside) override this.
     virtual Variant invoke_named(std::string_view name, Call call, std::span<Variant> args);
+    // True while invoke_named is the type information's own lookup (dispid_of, then the call by
+    // DISPID): a caller may then keep the DISPID of a name for every object of that type
+    // information. An override of invoke_named overrides this to false.
+    virtual bool names_are_type_members() const { return true; }
     Variant get(std::string_view name) { return invoke(name, Call::Get, {}); }
     void let(std::string_view name, Variant value);
     void set(std::string_view name, Variant value);

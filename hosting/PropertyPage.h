@@ -52,6 +52,7 @@ public:
 
     // "Changed" (read and set) and "Caption" (read) by name, beside the page's own members.
     Variant invoke_named(std::string_view name, Call call, std::span<Variant> args) override;
+    bool names_are_type_members() const override { return false; }
 
 protected:
     // The first selected object; error 91 when nothing is selected.

@@ -256,6 +256,42 @@ do -- the picture strip cuts cells into new pictures
     assert(message2:find("Nadie.Registrado", 1, true), message2)
 end
 
+do -- lets by name: in any case, by strings made as the script runs, more than a few hundred
+    local a, b = lustrin.create("PicClip.PictureClip"), lustrin.create("PicClip.PictureClip")
+    -- The name with the letters whose bit is set in `bits` in upper case, the others in lower.
+    local function spelled(name, bits)
+        local i = -1
+        return (name:gsub("%a", function(c)
+            i = i + 1
+            return (bits >> i) & 1 == 1 and c:upper() or c:lower()
+        end))
+    end
+    for _ = 1, 2 do
+        for bits = 0, 511 do
+            local v = 1 + bits % 200
+            for _, name in ipairs({"ClipX", "ClipY", "ClipWidth"}) do
+                local n = spelled(name, bits)
+                a[n], b[n] = v, 201 - v
+                assert(a[name] == v and b[name] == 201 - v, n)
+            end
+        end
+        collectgarbage()
+    end
+    -- One string names a member of one type and nothing of another.
+    local f = lustrin.form({name = "frmNombres"})
+    local left = "Left"
+    f[left] = 30
+    assert(f.Left == 30)
+    assert(fails_with(438, function() a[left] = 1 end):find("'Left'", 1, true))
+    local clip = "ClipX"
+    a[clip] = 7
+    assert(fails_with(438, function() f[clip] = 1 end):find("'ClipX'", 1, true))
+    assert(f.Left == 30 and a.ClipX == 7)
+    assert(fails_with(438, function() a.ClipZ = 1 end):find("'ClipZ'", 1, true))
+    fails_with(13, function() a.ClipX = {} end)
+    assert(a.ClipX == 7)
+end
+
 local text = form:add("TextBox", "txtNombre", {left = 120, top = 720, width = 2400, height = 300})
 
 do -- elements' own events: handlers, by-reference arguments, the log

@@ -17,6 +17,20 @@ constexpr const char* kPictureType = "lustrin.Picture";
 // Their addresses key the registry's tables of userdata by identity.
 const char kObjectCache = 0;
 const char kPictureCache = 0;
+// They also key the two metatables, which are found so without looking up the type names.
+const char kObjectMeta = 0;
+const char kPictureMeta = 0;
+
+// The userdata at `i` if its metatable is the one at `meta`, else nullptr (luaL_testudata without
+// the look-up of the type's name).
+void* test_box(lua_State* L, int i, const void* meta) {
+    void* p = lua_touserdata(L, i);
+    if (!p || !lua_getmetatable(L, i)) return nullptr;
+    lua_rawgetp(L, LUA_REGISTRYINDEX, meta);
+    if (!lua_rawequal(L, -1, -2)) p = nullptr;
+    lua_pop(L, 2);
+    return p;
+}
 
 struct PictureHandle {
     PictureRef ref;
@@ -42,7 +56,7 @@ void push_boxed(lua_State* L, const void* cache, const void* identity, const cha
 }
 
 PictureHandle* picture_handle(lua_State* L, int i) {
-    auto* handle = static_cast<PictureHandle*>(luaL_testudata(L, i, kPictureType));
+    auto* handle = static_cast<PictureHandle*>(test_box(L, i, &kPictureMeta));
     return handle && handle->ref ? handle : nullptr;
 }
 
@@ -95,7 +109,7 @@ void open_boxes(lua_State* L, lua_CFunction index, lua_CFunction newindex, lua_C
     };
     luaL_newmetatable(L, kObjectType);
     luaL_setfuncs(L, object_methods, 0);
-    lua_pop(L, 1);
+    lua_rawsetp(L, LUA_REGISTRYINDEX, &kObjectMeta);
 
     const luaL_Reg picture_methods[] = {
         {"__eq", &picture_eq},
@@ -105,7 +119,7 @@ void open_boxes(lua_State* L, lua_CFunction index, lua_CFunction newindex, lua_C
     };
     luaL_newmetatable(L, kPictureType);
     luaL_setfuncs(L, picture_methods, 0);
-    lua_pop(L, 1);
+    lua_rawsetp(L, LUA_REGISTRYINDEX, &kPictureMeta);
 
     for (const void* cache :
          {static_cast<const void*>(&kObjectCache), static_cast<const void*>(&kPictureCache)}) {
@@ -129,7 +143,7 @@ void push_picture(lua_State* L, const PictureRef& ref) {
 }
 
 ObjectBox* object_box(lua_State* L, int i) {
-    auto* box = static_cast<ObjectBox*>(luaL_testudata(L, i, kObjectType));
+    auto* box = static_cast<ObjectBox*>(test_box(L, i, &kObjectMeta));
     return box && box->ref ? box : nullptr;
 }
 

@@ -128,14 +128,21 @@ struct ScriptHost::Api {
         return 1;
     }
 
-    static int object_newindex(lua_State* L, ScriptHost&) {
+    static int object_newindex(lua_State* L, ScriptHost& host) {
         Object& self = arg_object(L, 1, "__newindex");
-        const std::string name = arg_string(L, 2, "__newindex");
+        if (lua_type(L, 2) != LUA_TSTRING) bad_argument(L, 2, "__newindex", "string");
         Variant value = to_variant(L, 3);
         const Call call = value.type() == VarType::Object || value.type() == VarType::Picture
                               ? Call::Set
                               : Call::Let;
-        self.invoke(name, call, std::span<Variant>(&value, 1));
+        const std::span<Variant> args(&value, 1);
+        if (self.names_are_type_members()) {
+            self.invoke(host.member_id(L, 2, self.type_info()), call, args);
+        } else {
+            std::size_t length = 0;
+            const char* name = lua_tolstring(L, 2, &length);
+            self.invoke(std::string_view(name, length), call, args);
+        }
         return 0;
     }
 
@@ -678,6 +685,43 @@ struct ScriptHost::Timers {
     std::map<int, Entry> by_id;
     int next_id = 1;
 };
+
+DispId ScriptHost::member_id(lua_State* L, int i, const TypeInfo& type) {
+    std::size_t length = 0;
+    const char* name = lua_tolstring(L, i, &length);
+    const auto slot = ((reinterpret_cast<std::uintptr_t>(name) >> 4) ^
+                       (reinterpret_cast<std::uintptr_t>(&type) >> 3)) %
+                      kKnownNames;
+    KnownName& known = m_known_names[slot];
+    if (known.name == name && known.type == &type) return known.id;
+    const DispId id = type.dispid_of(std::string_view(name, length));
+    // The string is kept in a table of the registry while its address is known: a string that
+    // Lua collected could leave its address to another. The table is dropped, and everything
+    // known with it, once it holds a few times as many strings as can be known at once.
+    static const char anchors_key = 0;
+    if (m_anchored_names >= int(4 * kKnownNames)) {
+        m_known_names.fill(KnownName{});
+        m_anchored_names = 0;
+        lua_pushnil(L);
+        lua_rawsetp(L, LUA_REGISTRYINDEX, &anchors_key);
+    }
+    if (lua_rawgetp(L, LUA_REGISTRYINDEX, &anchors_key) != LUA_TTABLE) {
+        lua_pop(L, 1);
+        lua_newtable(L);
+        lua_pushvalue(L, -1);
+        lua_rawsetp(L, LUA_REGISTRYINDEX, &anchors_key);
+    }
+    lua_pushvalue(L, i);
+    if (lua_rawget(L, -2) == LUA_TNIL) {
+        lua_pushvalue(L, i);
+        lua_pushboolean(L, 1);
+        lua_rawset(L, -4);
+        ++m_anchored_names;
+    }
+    lua_pop(L, 2);
+    m_known_names[slot] = KnownName{&type, name, id};
+    return id;
+}
 
 ScriptHost::ScriptHost(Log& log, RecordingServices& services)
     : m_log(log), m_services(services), m_timers(std::make_unique<Timers>()) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -135,6 +137,19 @@ private:
     void remember_created(const ObjectRef& object, std::string progid);
     // "<PicClip.PictureClip>", "<Form Principal>", "<Faldren.Progreso barra>", "<Label lblTitulo>".
     std::string describe(Object& object) const;
+
+    // The DISPID of the member named by the Lua string at `i` in `type` (error 438 when it has
+    // none). Found once per type and string: a script names its members with the same few
+    // strings, which Lua keeps one of each (short ones) and which stay put while they live.
+    DispId member_id(lua_State* L, int i, const TypeInfo& type);
+    struct KnownName {
+        const TypeInfo* type = nullptr;
+        const char* name = nullptr;  // the string's text, kept alive by the anchors' table
+        DispId id = 0;
+    };
+    static constexpr std::size_t kKnownNames = 64;
+    std::array<KnownName, kKnownNames> m_known_names{};
+    int m_anchored_names = 0;
 };
 
 }  // namespace lustrin
