@@ -80,7 +80,7 @@ public:
     Site(HostForm& form, Element& extender, const ObjectRef& object)
         : m_form(form), m_extender(extender), m_object(object) {
         m_cookie = object->connect([this](Object&, const EventInfo& ev, std::span<Variant> args) {
-            for (auto* o : m_form.m_observers) o->control_event(m_form, m_extender, ev, args);
+            m_form.notify([&](FormObserver& o) { o.control_event(m_form, m_extender, ev, args); });
         });
     }
     ~Site() override {
@@ -88,7 +88,7 @@ public:
     }
     ObjectRef parent_form() override { return m_form.shared_from_this(); }
     void property_changed(std::string_view key) override {
-        for (auto* o : m_form.m_observers) o->control_property_changed(m_form, m_extender, key);
+        m_form.notify([&](FormObserver& o) { o.control_property_changed(m_form, m_extender, key); });
     }
     ObjectRef create_object(std::string_view progid) override {
         return lustrin::create_object(progid);
@@ -171,7 +171,7 @@ void HostForm::set_height(float v) {
 }
 
 void HostForm::geometry_changed() {
-    for (auto* o : m_observers) o->form_geometry_changed(*this);
+    notify([&](FormObserver& o) { o.form_geometry_changed(*this); });
 }
 
 Element& HostForm::add_control(std::string_view progid, const std::string& name,
@@ -294,21 +294,18 @@ void HostForm::save_control(Element& control, PropertyBag& bag) {
 
 void HostForm::set_window_region(std::shared_ptr<const Region> region) {
     m_region = std::move(region);
-    const auto observers = m_observers;
-    for (auto* o : observers) o->form_region_changed(*this);
+    notify([&](FormObserver& o) { o.form_region_changed(*this); });
 }
 
 void HostForm::caption_pressed() {
-    const auto observers = m_observers;
-    for (auto* o : observers) o->form_caption_pressed(*this);
+    notify([&](FormObserver& o) { o.form_caption_pressed(*this); });
 }
 
 void HostForm::release_capture() {
     std::vector<HostForm*> forms;
     for (const auto& [handle, form] : handles()) forms.push_back(form);
     for (HostForm* form : forms) {
-        const auto observers = form->m_observers;
-        for (auto* o : observers) o->capture_released(*form);
+        form->notify([&](FormObserver& o) { o.capture_released(*form); });
     }
 }
 
@@ -316,12 +313,11 @@ void HostForm::unload() {
     if (m_unloaded) return;
     m_unloaded = true;
     handles().erase(m_hwnd);
-    const auto observers = m_observers;
-    for (auto* o : observers) o->form_unloaded(*this);
+    notify([&](FormObserver& o) { o.form_unloaded(*this); });
 }
 
 void HostForm::element_event(Element& element, std::string_view event, std::span<Variant> args) {
-    for (auto* o : m_observers) o->element_event(*this, element, event, args);
+    notify([&](FormObserver& o) { o.element_event(*this, element, event, args); });
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -166,6 +167,30 @@ private:
     std::vector<std::unique_ptr<Site>> m_sites;
     std::vector<FormObserver*> m_observers;
     std::unordered_map<const Element*, Settings> m_file_settings;
+
+    // Tells `f` to each observer listed when the notice starts and still listed when its turn
+    // comes: one that an earlier observer removed (a window closed by a handler) is not called,
+    // and one added meanwhile hears the next notice.
+    template <class F>
+    void notify(F&& f);
 };
+
+template <class F>
+void HostForm::notify(F&& f) {
+    // Forms have a few observers: a copy on the stack, without an allocation for each notice.
+    constexpr std::size_t kInline = 8;
+    FormObserver* inline_copy[kInline];
+    std::vector<FormObserver*> heap_copy;
+    std::span<FormObserver* const> listed;
+    if (m_observers.size() <= kInline) {
+        std::copy(m_observers.begin(), m_observers.end(), inline_copy);
+        listed = std::span<FormObserver* const>(inline_copy, m_observers.size());
+    } else {
+        heap_copy = m_observers;
+        listed = heap_copy;
+    }
+    for (FormObserver* o : listed)
+        if (std::find(m_observers.begin(), m_observers.end(), o) != m_observers.end()) f(*o);
+}
 
 }  // namespace lustrin

@@ -236,6 +236,65 @@ TEST(HostForm, UnloadTellsEachObserverOnce) {
     EXPECT_EQ(b.unloads, 1);
 }
 
+TEST(HostForm, AnObserverRemovedOrAddedDuringANoticeIsNotCalledInIt) {
+    // A handler may close another window of the form (its observer goes away) or open one (a
+    // new observer) while the form tells its observers of a change.
+    struct Heard : FormObserver {
+        std::vector<std::string>* log;
+        std::string name;
+        std::function<void()> on_notice;
+        void form_geometry_changed(HostForm&) override {
+            log->push_back(name);
+            if (on_notice) on_notice();
+        }
+    };
+    auto form = std::make_shared<HostForm>("Form1");
+    std::vector<std::string> log;
+    auto b = std::make_unique<Heard>();
+    b->log = &log;
+    b->name = "b";
+    Heard a, c, d;
+    for (auto [o, name] : {std::pair{&a, "a"}, {&c, "c"}, {&d, "d"}}) {
+        o->log = &log;
+        o->name = name;
+    }
+    // More observers than fit the notice's copy on the stack, so that both copies are used.
+    std::vector<std::unique_ptr<Heard>> quiet(10);
+    for (int pass = 0; pass < 2; ++pass) {
+        log.clear();
+        form->add_observer(&a);
+        form->add_observer(b.get());
+        form->add_observer(&c);
+        if (pass == 1)
+            for (auto& q : quiet) {
+                q = std::make_unique<Heard>();
+                q->log = &log;
+                q->name = "q";
+                form->add_observer(q.get());
+            }
+        a.on_notice = [&] {
+            form->remove_observer(b.get());
+            b.reset();  // freed: calling it now would be a use after free
+            form->add_observer(&d);
+            a.on_notice = nullptr;
+        };
+        form->set_left(100);
+        std::erase(log, "q");
+        EXPECT_EQ(log, (std::vector<std::string>{"a", "c"})) << "pass " << pass;
+        log.clear();
+        form->set_left(200);
+        std::erase(log, "q");
+        EXPECT_EQ(log, (std::vector<std::string>{"a", "c", "d"})) << "pass " << pass;
+        for (FormObserver* o : {static_cast<FormObserver*>(&a), static_cast<FormObserver*>(&c),
+                                static_cast<FormObserver*>(&d)})
+            form->remove_observer(o);
+        for (auto& q : quiet) form->remove_observer(q.get());
+        b = std::make_unique<Heard>();
+        b->log = &log;
+        b->name = "b";
+    }
+}
+
 TEST(HostForm, PlacingAControlSendsInitializeReadPropertiesResizeAndShowInThatOrder) {
     struct Case {
         bool with_bag;
