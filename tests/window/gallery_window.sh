@@ -133,9 +133,13 @@ xdotool key Return
 changed $title "$title_before" >/dev/null || fail "the frame did not take the chosen skin"
 changed $skin_name "$name_before" >/dev/null || fail "the page did not name the chosen skin"
 
-# The close button sits at the right end of the title bar (the frame is 640 pixels wide).
+# The close button sits at the right end of the title bar (the frame is 640 pixels wide). The
+# chooser has just closed: the gallery takes the input again, and its new look has been drawn.
+xdotool windowactivate --sync "$window" 2>/dev/null || true
+still $title 0.3 >/dev/null || fail "the title bar never settled after the chooser closed"
 click 619 15
-for _ in $(seq 100); do
+# (Under the sanitizers the program takes a while to end: its leak check runs at exit.)
+for _ in $(seq 200); do
   kill -0 "$app" 2>/dev/null || break
   sleep 0.1
 done
