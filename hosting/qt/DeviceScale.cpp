@@ -61,16 +61,14 @@ QRect DeviceScale::device_box(const Element& element) const {
 }
 
 QRect DeviceScale::visible_box(const Element& element) const {
+    // Each container cuts to its client area; a surface is cut to the extender that holds it
+    // (an extender's client area is its whole box).
     QRect visible = device_box(element);
     for (const Element* e = &element; !visible.isEmpty();) {
-        const Element* container = e->parent() ? e->parent() : e->host();
-        if (!container) break;
-        // An extender holds a surface: the extender's box is what clips it.
-        if (e->parent())
-            visible &= client(*container, device_box(*container));
-        else
-            visible &= device_box(*container);
-        e = container;
+        const Element* outer = e->parent() ? e->parent() : e->host();
+        if (!outer) break;
+        visible &= client(*outer, device_box(*outer));
+        e = outer;
     }
     return visible;
 }

@@ -427,13 +427,12 @@ void WidgetMirror::update_content(Element& e, QWidget& w) {
 void WidgetMirror::place(Element& e, QWidget& w) {
     const DeviceScale scale = DeviceScale::current();
     const QRect box = scale.device_box(e);
-    // What the containers leave of the box: each cuts to its client area, a surface to the
-    // extender that holds it. Hidden or disabled containers hide or disable what they hold.
-    QRect visible = box;
+    // What the containers leave of the box. Hidden or disabled containers hide or disable what
+    // they hold.
+    const QRect visible = scale.visible_box(e);
     bool shown = e.visible();
     bool enabled = e.enabled();
     for (const Element* x = outer(e); x; x = outer(*x)) {
-        visible &= scale.client(*x, scale.device_box(*x));
         shown = shown && x->visible();
         enabled = enabled && x->enabled();
     }

@@ -65,14 +65,7 @@ question=$(timeout 20 xdotool search --sync --onlyvisible --name '^Lustrin desig
 xdotool windowactivate --sync "$question" 2>/dev/null || true
 xdotool key Return
 wait_for '^saved ' >/dev/null
-for _ in $(seq 150); do
-  kill -0 "$app" 2>/dev/null || break
-  sleep 0.1
-done
-if kill -0 "$app" 2>/dev/null; then
-  echo "the designer did not end after saving on close"
-  exit 1
-fi
+ended_within "$app" 15 || { echo "the designer did not end after saving on close"; exit 1; }
 status=0
 wait "$app" || status=$?
 [ "$status" -eq 0 ] || { echo "the designer ended with status $status"; cat "$work/design.log"; exit 1; }

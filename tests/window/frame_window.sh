@@ -28,16 +28,8 @@ fail() {
 
 # A second display, with no window manager on it.
 start_bare_display() {
-  local n
-  display=""
-  for n in $(seq 141 190); do
-    if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=":$n"; break; fi
-  done
-  [ -n "$display" ] || { echo "no free X display number"; exit 1; }
-  Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb-bare.log" 2>&1 &
-  pids+=($!)
-  export DISPLAY=$display
-  for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+  display=$(free_display 141 190) || { echo "$display"; exit 1; }
+  start_xvfb "$display" "$work/xvfb-bare.log"
 }
 
 # Starts the frame's script and waits for its window; sets $app and $window.
@@ -127,8 +119,7 @@ grep -q '^Minimizate$' "$work/app.log" || fail "a double click on the title rais
 xdotool mousemove "$((x + 379))" "$((y + 16))"
 sleep 0.05
 xdotool click 1
-for _ in $(seq 50); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$app" 2>/dev/null && fail "the close button did not close the window"
+ended_within "$app" 5 || fail "the close button did not close the window"
 status=0
 wait "$app" || status=$?
 [ "$status" -eq 0 ] || fail "the program ended with status $status"
@@ -145,6 +136,5 @@ wait_place "$((x + 70)) $((y + 50))" || fail "without a window manager the drag 
 xdotool mousemove "$((x + 70 + 379))" "$((y + 50 + 16))"
 sleep 0.05
 xdotool click 1
-for _ in $(seq 50); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$app" 2>/dev/null && fail "the close button did not close the window without a window manager"
+ended_within "$app" 5 || fail "the close button did not close the window without a window manager"
 echo "frame window: outline cut, drags move (not with two buttons), Minimizate, BotonCerrarclick and close; own move without a window manager"

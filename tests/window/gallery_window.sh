@@ -139,11 +139,7 @@ xdotool windowactivate --sync "$window" 2>/dev/null || true
 still $title 0.3 >/dev/null || fail "the title bar never settled after the chooser closed"
 click 619 15
 # (Under the sanitizers the program takes a while to end: its leak check runs at exit.)
-for _ in $(seq 200); do
-  kill -0 "$app" 2>/dev/null || break
-  sleep 0.1
-done
-kill -0 "$app" 2>/dev/null && fail "the gallery did not end when its close button was clicked"
+ended_within "$app" 20 || fail "the gallery did not end when its close button was clicked"
 status=0
 wait "$app" || status=$?
 [ "$status" -eq 0 ] || { echo "the gallery ended with status $status"; cat "$work/gallery.log"; exit 1; }

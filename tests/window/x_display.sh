@@ -14,17 +14,36 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# A display number of our own: the first one whose socket is free.
-display=""
-for n in $(seq 90 140); do
-  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=":$n"; break; fi
-done
-[ -n "$display" ] || { echo "no free X display number"; exit 1; }
+# Prints ":N" for the first display number from $1 to $2 whose socket is free.
+free_display() {
+  local n
+  for n in $(seq "$1" "$2"); do
+    if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then echo ":$n"; return 0; fi
+  done
+  echo "no free X display number"
+  return 1
+}
 
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-export DISPLAY=$display
-for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+# Starts Xvfb on the display $1 (its log in $2) and makes it DISPLAY once it answers.
+start_xvfb() {
+  Xvfb "$1" -screen 0 1024x768x24 -nolisten tcp >"$2" 2>&1 &
+  pids+=($!)
+  export DISPLAY=$1
+  for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+}
+
+# Waits up to $2 seconds for the process $1 to end; fails when it is still running then.
+ended_within() {
+  for _ in $(seq $(($2 * 10))); do
+    kill -0 "$1" 2>/dev/null || return 0
+    sleep 0.1
+  done
+  ! kill -0 "$1" 2>/dev/null
+}
+
+# A display of our own.
+display=$(free_display 90 140) || { echo "$display"; exit 1; }
+start_xvfb "$display" "$work/xvfb.log"
 openbox >"$work/openbox.log" 2>&1 &
 pids+=($!)
 sleep 0.5
@@ -42,14 +61,7 @@ close_and_expect_exit() {
   local app=$1 window=$2 log=$3
   xdotool windowactivate --sync "$window" 2>/dev/null || true
   xdotool key --clearmodifiers alt+F4
-  for _ in $(seq 150); do
-    kill -0 "$app" 2>/dev/null || break
-    sleep 0.1
-  done
-  if kill -0 "$app" 2>/dev/null; then
-    echo "the program did not end when its window closed"
-    exit 1
-  fi
+  ended_within "$app" 15 || { echo "the program did not end when its window closed"; exit 1; }
   local status=0
   wait "$app" || status=$?
   [ "$status" -eq 0 ] || { echo "the program ended with status $status"; cat "$log"; exit 1; }
