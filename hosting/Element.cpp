@@ -469,14 +469,6 @@ void Element::set_value(std::int32_t v) {
 
 namespace {
 
-// Characters of a UTF-8 text: the unit of a text box's selection.
-std::int32_t char_count(std::string_view s) {
-    std::int32_t n = 0;
-    for (const char c : s)
-        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++n;
-    return n;
-}
-
 [[noreturn]] void invalid_value(const std::string& what) {
     throw HostError(err::InvalidPropertyValue, "Invalid property value: " + what);
 }
@@ -506,14 +498,16 @@ void Element::set_text(std::string text, bool tell) {
 }
 
 std::int32_t Element::sel_start() const {
-    return input() ? std::min(input()->sel_start, char_count(caption())) : 0;
+    if (!input()) return 0;
+    return std::min(input()->sel_start, std::int32_t(character_count(caption())));
 }
 std::int32_t Element::sel_length() const {
-    return input() ? std::min(input()->sel_length, char_count(caption()) - sel_start()) : 0;
+    if (!input()) return 0;
+    return std::min(input()->sel_length, std::int32_t(character_count(caption())) - sel_start());
 }
 void Element::set_sel_start(std::int32_t start) {
     if (start < 0) invalid_value("SelStart is never negative");
-    const std::int32_t at = std::min(start, char_count(caption()));
+    const std::int32_t at = std::min(start, std::int32_t(character_count(caption())));
     if (!input() && at == 0) return;
     Input& in = input_data();
     in.sel_start = at;
@@ -522,7 +516,7 @@ void Element::set_sel_start(std::int32_t start) {
 }
 void Element::set_sel_length(std::int32_t length) {
     if (length < 0) invalid_value("SelLength is never negative");
-    const std::int32_t n = std::min(length, char_count(caption()) - sel_start());
+    const std::int32_t n = std::min(length, std::int32_t(character_count(caption())) - sel_start());
     if (!input() && n == 0) return;
     Input& in = input_data();
     in.sel_start = sel_start();
