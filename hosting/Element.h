@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "Object.h"
@@ -302,6 +303,35 @@ public:
     };
 
 private:
+    // The late-bound members that the typed ones above do not serve as they are: values that
+    // travel as numbers of their own (ScaleMode 1 or 3, BackStyle 0 or 1, Index as an Integer),
+    // the parts of the font, the lets that do more than the typed setters (a scroll bar's Value
+    // checks its range, Text raises Change), the list's count and items, and the methods with
+    // optional arguments. ElementMembers binds them with the rest in the member table.
+    friend class ElementMembers;
+    std::int16_t index_number() const { return m_index; }
+    std::int16_t scale_mode_number() const { return m_scale_mode == ScaleMode::Pixels ? 3 : 1; }
+    void set_scale_mode_number(std::int16_t mode);
+    std::int16_t back_style() const { return m_transparent ? 0 : 1; }
+    void set_back_style(std::int16_t style) { set_transparent(style == 0); }
+    template <auto Part>
+    auto font_part() const {
+        return font().*Part;
+    }
+    template <auto Part>
+    void set_font_part(std::remove_cvref_t<decltype(Font().*Part)> v) {
+        Font f = font();
+        f.*Part = std::move(v);
+        set_font(std::move(f));
+    }
+    void let_value(std::int32_t v);
+    void let_text(std::string text) { set_text(std::move(text)); }
+    std::int32_t list_count() const { return std::int32_t(list().size()); }
+    Variant list_item(std::int32_t index);
+    Variant zorder_method(std::span<Variant> args);
+    Variant move_method(std::span<Variant> args);
+    Variant add_item_method(std::span<Variant> args);
+
     // The observer of the outermost tree: through the extender that holds a control's surface.
     ElementObserver* observer_of_tree();
 
