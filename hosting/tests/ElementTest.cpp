@@ -1,5 +1,5 @@
-// The element tree: stacking, paths, pictures and scales, what the observer is told, extenders,
-// and element arrays.
+// The element tree: stacking, paths, pictures and scales, a text box's selection, what the observer
+// is told, extenders, and element arrays.
 
 #include <gtest/gtest.h>
 
@@ -16,6 +16,7 @@
 #include "hosting/HostError.h"
 #include "hosting/Picture.h"
 #include "hosting/PictureClip.h"
+#include "hosting/Text.h"
 #include "hosting/tests/TestSupport.h"
 
 namespace lustrin {
@@ -267,6 +268,34 @@ TEST(ElementPicture, TurningStretchOffTakesThePictureSize) {
     img.let("Stretch", Variant(False));
     EXPECT_EQ(img.width(), 120);
     EXPECT_EQ(img.height(), 30);
+}
+
+// The selection is in characters as Text's character_count counts them, malformed bytes
+// included: a stray continuation byte is a character of its own.
+TEST(ElementInput, TheSelectionCountsTheCharactersThatTextCounts) {
+    struct Case {
+        const char* what;
+        const char* text;
+        std::int32_t characters;  // -1: as many as character_count finds
+    };
+    const Case cases[] = {
+        {"plain", "abc", 3},
+        {"two-byte character", "A\xC3\xB1o", 3},
+        {"stray continuation byte", "\x80xyz", 4},
+        {"sequence cut short at the end", "ab\xE2\x82", -1},
+        {"overlong form", "\xC0\xAFx", -1},
+    };
+    for (const auto& c : cases) {
+        const std::int32_t want =
+            c.characters >= 0 ? c.characters : std::int32_t(character_count(c.text));
+        auto box = make(ElementKind::TextBox, "txt");
+        box->set_text(c.text);
+        box->let("SelLength", Variant(std::int32_t(1000)));
+        EXPECT_EQ(box->get("SelLength").to_long(), want) << c.what;
+        box->set_sel_start(1000);
+        EXPECT_EQ(box->sel_start(), want) << c.what;
+        EXPECT_EQ(box->sel_length(), 0) << c.what;
+    }
 }
 
 TEST(ElementObserver, PlaceAndSizeChangesAreToldBeforeAndAfterLookChangesAfter) {
