@@ -3,9 +3,9 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QLineEdit>
 #include <QPalette>
 #include <QPushButton>
 #include <QRegion>
@@ -14,9 +14,9 @@
 
 #include <algorithm>
 #include <array>
-#include <span>
 #include <exception>
 #include <functional>
+#include <span>
 
 #include "hosting/HostError.h"
 #include "hosting/Services.h"
@@ -25,6 +25,7 @@
 #include "hosting/qt/ElementPainter.h"
 #include "hosting/qt/HandlerErrors.h"
 #include "hosting/qt/KeyCodes.h"
+#include "hosting/qt/PaintPrimitives.h"
 
 namespace lustrin::qt {
 
@@ -128,7 +129,8 @@ bool WidgetMirror::is_widget_kind(ElementKind kind) {
 bool WidgetMirror::has_widget(const Element& e) {
     // A frame inside a control's surface is part of the control's look, drawn with the rest of
     // it: painted siblings may lie over it.
-    if (e.kind() == ElementKind::Frame) return const_cast<Element&>(e).root().kind() == ElementKind::Form;
+    if (e.kind() == ElementKind::Frame)
+        return const_cast<Element&>(e).root().kind() == ElementKind::Form;
     return is_widget_kind(e.kind());
 }
 
@@ -246,85 +248,99 @@ QWidget& WidgetMirror::holder(Element& e, QPoint& origin) {
 }
 
 QWidget* WidgetMirror::create(Element& e) {
-    const Element* key = &e;
-    QWidget* w = nullptr;
     QPoint origin;
-    QWidget* parent = &holder(e, origin);
+    QWidget& parent = holder(e, origin);
+    QWidget* w = nullptr;
     switch (e.kind()) {
-        case ElementKind::Frame: {
-            w = new FramePanel(parent, m_painter, e);
-            // Frames overlap where they stand for pages: a new one goes under the frame or
-            // widget listed just above it, or to the front when nothing is.
-            QWidget* above = nullptr;
-            if (const Element* container = e.parent())
-                for (const auto& sibling : container->children()) {
-                    if (sibling.get() == &e) break;
-                    if (QWidget* s = widget(*sibling); s && s->parentWidget() == parent) above = s;
-                }
-            if (above)
-                w->stackUnder(above);
-            else
-                w->raise();
+        case ElementKind::Frame:
+            w = create_frame(e, parent);
             break;
-        }
-        case ElementKind::TextBox: {
-            auto* edit = new QLineEdit(parent);
-            // textEdited comes from the user only, never from setText.
-            QObject::connect(edit, &QLineEdit::textEdited, edit,
-                             [this, edit, key](const QString& t) {
-                                 from_user(edit, key, "Change", [&](Element& el) {
-                                     el.set_text(t.toStdString(), false);
-                                     keep_selection(*edit, el);
-                                 });
-                             });
-            // The selection follows the widget's, silently.
-            QObject::connect(edit, &QLineEdit::selectionChanged, edit, [this, edit, key] {
-                from_user(edit, key, {}, [&](Element& el) { keep_selection(*edit, el); });
-            });
-            QObject::connect(edit, &QLineEdit::cursorPositionChanged, edit, [this, edit, key] {
-                from_user(edit, key, {}, [&](Element& el) { keep_selection(*edit, el); });
-            });
-            edit->installEventFilter(new TextBoxEvents(
-                edit, [this, edit, key](std::string_view event, std::span<Variant> args) {
-                    from_user(edit, key, event, [](Element&) {}, args);
-                }));
-            w = edit;
+        case ElementKind::TextBox:
+            w = create_text_box(&e, parent);
             break;
-        }
-        case ElementKind::ComboBox: {
-            auto* combo = new QComboBox(parent);
-            // Picking an item is the user's only when it comes from the list: activated, not
-            // currentIndexChanged, which the model's own changes cause too.
-            QObject::connect(combo, &QComboBox::activated, combo, [this, combo, key](int index) {
-                from_user(combo, key, "Click", [&](Element& el) {
-                    if (index < std::int32_t(el.list().size())) el.pick_list_item(index);
-                });
-            });
-            w = combo;
+        case ElementKind::ComboBox:
+            w = create_combo_box(&e, parent);
             break;
-        }
-        case ElementKind::ScrollBar: {
-            auto* bar = new QScrollBar(parent);
-            QObject::connect(bar, &QScrollBar::valueChanged, bar, [this, bar, key](int v) {
-                from_user(bar, key, "Change", [&](Element& el) { el.set_value(v); });
-            });
-            w = bar;
+        case ElementKind::ScrollBar:
+            w = create_scroll_bar(&e, parent);
             break;
-        }
-        case ElementKind::Button: {
-            auto* button = new QPushButton(parent);
-            QObject::connect(button, &QPushButton::clicked, button, [this, button, key] {
-                from_user(button, key, "Click", [](Element&) {});
-            });
-            w = button;
+        case ElementKind::Button:
+            w = create_button(&e, parent);
             break;
-        }
         default:
             return nullptr;
     }
     w->setObjectName(qstring(e.display_name()));
-    m_entries[key] = Entry{e.weak_from_this(), w};
+    m_entries[&e] = Entry{e.weak_from_this(), w};
     return w;
+}
+
+QWidget* WidgetMirror::create_frame(Element& e, QWidget& parent) {
+    auto* w = new FramePanel(&parent, m_painter, e);
+    // Frames overlap where they stand for pages: a new one goes under the frame or widget listed
+    // just above it, or to the front when nothing is.
+    QWidget* above = nullptr;
+    if (const Element* container = e.parent())
+        for (const auto& sibling : container->children()) {
+            if (sibling.get() == &e) break;
+            if (QWidget* s = widget(*sibling); s && s->parentWidget() == &parent) above = s;
+        }
+    if (above)
+        w->stackUnder(above);
+    else
+        w->raise();
+    return w;
+}
+
+QWidget* WidgetMirror::create_text_box(const Element* key, QWidget& parent) {
+    auto* edit = new QLineEdit(&parent);
+    // textEdited comes from the user only, never from setText.
+    QObject::connect(edit, &QLineEdit::textEdited, edit, [this, edit, key](const QString& t) {
+        from_user(edit, key, "Change", [&](Element& el) {
+            el.set_text(t.toStdString(), false);
+            keep_selection(*edit, el);
+        });
+    });
+    // The selection follows the widget's, silently.
+    QObject::connect(edit, &QLineEdit::selectionChanged, edit, [this, edit, key] {
+        from_user(edit, key, {}, [&](Element& el) { keep_selection(*edit, el); });
+    });
+    QObject::connect(edit, &QLineEdit::cursorPositionChanged, edit, [this, edit, key] {
+        from_user(edit, key, {}, [&](Element& el) { keep_selection(*edit, el); });
+    });
+    edit->installEventFilter(
+        new TextBoxEvents(edit, [this, edit, key](std::string_view event, std::span<Variant> args) {
+            from_user(
+                edit, key, event, [](Element&) {}, args);
+        }));
+    return edit;
+}
+
+QWidget* WidgetMirror::create_combo_box(const Element* key, QWidget& parent) {
+    auto* combo = new QComboBox(&parent);
+    // Picking an item is the user's only when it comes from the list: activated, not
+    // currentIndexChanged, which the model's own changes cause too.
+    QObject::connect(combo, &QComboBox::activated, combo, [this, combo, key](int index) {
+        from_user(combo, key, "Click", [&](Element& el) {
+            if (index < std::int32_t(el.list().size())) el.pick_list_item(index);
+        });
+    });
+    return combo;
+}
+
+QWidget* WidgetMirror::create_scroll_bar(const Element* key, QWidget& parent) {
+    auto* bar = new QScrollBar(&parent);
+    QObject::connect(bar, &QScrollBar::valueChanged, bar, [this, bar, key](int v) {
+        from_user(bar, key, "Change", [&](Element& el) { el.set_value(v); });
+    });
+    return bar;
+}
+
+QWidget* WidgetMirror::create_button(const Element* key, QWidget& parent) {
+    auto* button = new QPushButton(&parent);
+    QObject::connect(button, &QPushButton::clicked, button,
+                     [this, button, key] { from_user(button, key, "Click", [](Element&) {}); });
+    return button;
 }
 
 void WidgetMirror::keep_selection(const QLineEdit& edit, Element& e) {
@@ -337,91 +353,97 @@ void WidgetMirror::keep_selection(const QLineEdit& edit, Element& e) {
 }
 
 void WidgetMirror::update_content(Element& e, QWidget& w) {
-    const QColor back = host_color(e.back_color());
-    const QColor fore = host_color(e.fore_color());
     QPalette palette = w.palette();
     switch (e.kind()) {
-        case ElementKind::TextBox: {
-            auto& edit = static_cast<QLineEdit&>(w);
-            // setText moves the cursor to the end and clears the undo history: only for a
-            // text that differs.
-            const QString text = qstring(e.caption());
-            if (edit.text() != text) edit.setText(text);
-            const int start = int(e.sel_start()), length = int(e.sel_length());
-            const int shown_start = edit.hasSelectedText() ? edit.selectionStart()
-                                                           : edit.cursorPosition();
-            if (shown_start != start || int(edit.selectedText().size()) != length) {
-                if (length > 0)
-                    edit.setSelection(start, length);
-                else
-                    edit.setCursorPosition(start);
-            }
-            palette.setColor(QPalette::Base, back);
-            palette.setColor(QPalette::Text, fore);
+        case ElementKind::TextBox:
+            update_text_box(e, static_cast<QLineEdit&>(w), palette);
             break;
-        }
-        case ElementKind::ComboBox: {
-            auto& combo = static_cast<QComboBox&>(w);
-            const bool editable = e.combo_style() == 0;
-            if (combo.isEditable() != editable) {
-                combo.setEditable(editable);
-                if (editable) {
-                    // Typing neither completes from the list nor adds to it: the text is the
-                    // user's as typed.
-                    combo.setCompleter(nullptr);
-                    combo.setInsertPolicy(QComboBox::NoInsert);
-                    const Element* key = &e;
-                    QLineEdit* line = combo.lineEdit();
-                    QObject::connect(line, &QLineEdit::textEdited, line,
-                                     [this, w = &combo, key](const QString& t) {
-                                         from_user(w, key, "Change", [&](Element& el) {
-                                             el.set_text(t.toStdString(), false);
-                                         });
-                                     });
-                }
-            }
-            const auto& list = e.list();
-            bool same = combo.count() == int(list.size());
-            for (int i = 0; same && i < combo.count(); ++i)
-                same = combo.itemText(i) == qstring(list[std::size_t(i)]);
-            if (!same) {
-                combo.clear();
-                for (const auto& item : list) combo.addItem(qstring(item));
-            }
-            if (combo.currentIndex() != int(e.list_index())) combo.setCurrentIndex(e.list_index());
-            const QString text = qstring(e.caption());
-            if (editable && combo.currentText() != text) combo.setEditText(text);
-            palette.setColor(QPalette::Base, back);
-            palette.setColor(QPalette::Button, back);
-            palette.setColor(QPalette::Text, fore);
-            palette.setColor(QPalette::ButtonText, fore);
+        case ElementKind::ComboBox:
+            update_combo_box(e, static_cast<QComboBox&>(w), palette);
             break;
-        }
-        case ElementKind::ScrollBar: {
-            auto& bar = static_cast<QScrollBar&>(w);
-            // A Min above Max runs the bar the other way.
-            const auto [lo, hi] = std::minmax({e.scroll_min(), e.scroll_max()});
-            bar.setInvertedAppearance(e.scroll_min() > e.scroll_max());
-            bar.setRange(std::min(lo, e.value()), std::max(hi, e.value()));
-            bar.setSingleStep(e.small_change());
-            bar.setPageStep(e.large_change());
-            if (bar.value() != e.value()) bar.setValue(e.value());
+        case ElementKind::ScrollBar:
+            update_scroll_bar(e, static_cast<QScrollBar&>(w));
             break;
-        }
-        case ElementKind::Button: {
-            auto& button = static_cast<QPushButton&>(w);
-            const QString text = qstring(e.caption());
-            if (button.text() != text) button.setText(text);
-            palette.setColor(QPalette::Button, back);
-            palette.setColor(QPalette::ButtonText, fore);
+        case ElementKind::Button:
+            update_button(e, static_cast<QPushButton&>(w), palette);
             break;
-        }
         default:
             break;
     }
     if (palette != w.palette()) w.setPalette(palette);
     const QFont font = device_font(e.font(), DeviceScale::current().twips_per_pixel_y());
     if (font != w.font()) w.setFont(font);
+}
+
+void WidgetMirror::update_text_box(const Element& e, QLineEdit& edit, QPalette& palette) {
+    // setText moves the cursor to the end and clears the undo history: only for a text that
+    // differs.
+    const QString text = qstring(e.caption());
+    if (edit.text() != text) edit.setText(text);
+    const int start = int(e.sel_start()), length = int(e.sel_length());
+    const int shown_start = edit.hasSelectedText() ? edit.selectionStart() : edit.cursorPosition();
+    if (shown_start != start || int(edit.selectedText().size()) != length) {
+        if (length > 0)
+            edit.setSelection(start, length);
+        else
+            edit.setCursorPosition(start);
+    }
+    palette.setColor(QPalette::Base, host_color(e.back_color()));
+    palette.setColor(QPalette::Text, host_color(e.fore_color()));
+}
+
+void WidgetMirror::update_combo_box(const Element& e, QComboBox& combo, QPalette& palette) {
+    const bool editable = e.combo_style() == 0;
+    if (combo.isEditable() != editable) {
+        combo.setEditable(editable);
+        if (editable) {
+            // Typing neither completes from the list nor adds to it: the text is the user's as
+            // typed.
+            combo.setCompleter(nullptr);
+            combo.setInsertPolicy(QComboBox::NoInsert);
+            const Element* key = &e;
+            QLineEdit* line = combo.lineEdit();
+            QObject::connect(
+                line, &QLineEdit::textEdited, line, [this, w = &combo, key](const QString& t) {
+                    from_user(w, key, "Change",
+                              [&](Element& el) { el.set_text(t.toStdString(), false); });
+                });
+        }
+    }
+    const auto& list = e.list();
+    bool same = combo.count() == int(list.size());
+    for (int i = 0; same && i < combo.count(); ++i)
+        same = combo.itemText(i) == qstring(list[std::size_t(i)]);
+    if (!same) {
+        combo.clear();
+        for (const auto& item : list) combo.addItem(qstring(item));
+    }
+    if (combo.currentIndex() != int(e.list_index())) combo.setCurrentIndex(e.list_index());
+    const QString text = qstring(e.caption());
+    if (editable && combo.currentText() != text) combo.setEditText(text);
+    const QColor back = host_color(e.back_color());
+    const QColor fore = host_color(e.fore_color());
+    palette.setColor(QPalette::Base, back);
+    palette.setColor(QPalette::Button, back);
+    palette.setColor(QPalette::Text, fore);
+    palette.setColor(QPalette::ButtonText, fore);
+}
+
+void WidgetMirror::update_scroll_bar(const Element& e, QScrollBar& bar) {
+    // A Min above Max runs the bar the other way.
+    const auto [lo, hi] = std::minmax({e.scroll_min(), e.scroll_max()});
+    bar.setInvertedAppearance(e.scroll_min() > e.scroll_max());
+    bar.setRange(std::min(lo, e.value()), std::max(hi, e.value()));
+    bar.setSingleStep(e.small_change());
+    bar.setPageStep(e.large_change());
+    if (bar.value() != e.value()) bar.setValue(e.value());
+}
+
+void WidgetMirror::update_button(const Element& e, QPushButton& button, QPalette& palette) {
+    const QString text = qstring(e.caption());
+    if (button.text() != text) button.setText(text);
+    palette.setColor(QPalette::Button, host_color(e.back_color()));
+    palette.setColor(QPalette::ButtonText, host_color(e.fore_color()));
 }
 
 void WidgetMirror::place(Element& e, QWidget& w) {

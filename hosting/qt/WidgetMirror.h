@@ -13,18 +13,23 @@
 #include "hosting/Element.h"
 #include "hosting/qt/ElementPainter.h"
 
+class QComboBox;
+class QPalette;
+class QPushButton;
+class QScrollBar;
+
 namespace lustrin::qt {
 
 // The real Qt widgets of a form window: one widget for each text box (a QLineEdit), combo box
 // (QComboBox), scroll bar (QScrollBar) and button (QPushButton) of the form's tree, surfaces of
-// constituent controls included, and for each frame of the form's own. A frame's widget paints the frame and everything
-// inside it that is not a widget of its own (with `painter`, as the window paints the rest), and
-// is the parent of the widgets inside it, so that they lie over it and hide and move with it; it
-// leaves the pointer to the window, which hands it to the element under it. Every other widget
-// is a child of `window`. Each sits at its element's device box, masked to what its containers
-// leave visible and hidden when nothing is, with the element's text, value, font, colours and
-// enabled state; among siblings, the one that its element brings to the front of its own
-// siblings comes to the front. A widget is made the first time its element could be seen, kept
+// constituent controls included, and for each frame of the form's own. A frame's widget paints the
+// frame and everything inside it that is not a widget of its own (with `painter`, as the window
+// paints the rest), and is the parent of the widgets inside it, so that they lie over it and hide
+// and move with it; it leaves the pointer to the window, which hands it to the element under it.
+// Every other widget is a child of `window`. Each sits at its element's device box, masked to what
+// its containers leave visible and hidden when nothing is, with the element's text, value, font,
+// colours and enabled state; among siblings, the one that its element brings to the front of its
+// own siblings comes to the front. A widget is made the first time its element could be seen, kept
 // (hidden) while the element is hidden, and deleted when the element leaves the tree.
 //
 // What the user does in a widget goes back to the element and out as an element event: an edit
@@ -68,12 +73,26 @@ private:
     // the widgets of elements that left the tree.
     void schedule(Element* control);
     void run_scheduled();
+    // The widget of `e`, made inside the widget that holds it and listed; nullptr for a kind
+    // that has none. The create_ functions make one kind's widget and connect what the user does
+    // in it to the element of `key`.
     QWidget* create(Element& e);
+    QWidget* create_frame(Element& e, QWidget& parent);
+    QWidget* create_text_box(const Element* key, QWidget& parent);
+    QWidget* create_combo_box(const Element* key, QWidget& parent);
+    QWidget* create_scroll_bar(const Element* key, QWidget& parent);
+    QWidget* create_button(const Element* key, QWidget& parent);
     // The widget that holds the widget of `e`: its nearest frame's (made if need be), or the
     // window; `origin` is where that widget lies in the window, in device pixels.
     QWidget& holder(Element& e, QPoint& origin);
     void place(Element& e, QWidget& w);
+    // Puts the element's content, colours and font into its widget, changing only what differs;
+    // the update_ functions do one kind's content and set its colours on `palette`.
     void update_content(Element& e, QWidget& w);
+    static void update_text_box(const Element& e, QLineEdit& edit, QPalette& palette);
+    void update_combo_box(const Element& e, QComboBox& combo, QPalette& palette);
+    static void update_scroll_bar(const Element& e, QScrollBar& bar);
+    static void update_button(const Element& e, QPushButton& button, QPalette& palette);
     bool in_tree(const Element& e) const;
     void drop(const Element* e);
     // Runs a user's change of the widget of `e`: `apply` changes the model without writing it
