@@ -1,5 +1,6 @@
 #include "Text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -111,6 +112,34 @@ double decimal_prefix(std::string_view s) {
     return negative ? -value : value;
 }
 
+// The length of the well-formed UTF-8 sequence that starts at text[i], 0 when none does. The
+// second byte's range is narrower after some lead bytes: E0 and F0 would otherwise start overlong
+// forms, ED a surrogate half and F4 a code point beyond U+10FFFF.
+std::size_t sequence_length(std::string_view text, std::size_t i) {
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+    const unsigned lead = byte(i);
+    if (lead < 0x80) return 1;
+    std::size_t length = 0;
+    unsigned low = 0x80, high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0) low = 0xA0;
+        if (lead == 0xED) high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0) low = 0x90;
+        if (lead == 0xF4) high = 0x8F;
+    } else {
+        return 0;  // a continuation byte, or one that never appears in UTF-8
+    }
+    if (text.size() - i < length || byte(i + 1) < low || byte(i + 1) > high) return 0;
+    for (std::size_t k = 2; k < length; ++k)
+        if ((byte(i + k) & 0xC0) != 0x80) return 0;
+    return length;
+}
+
 }  // namespace
 
 std::string number_text(double value) {
@@ -139,21 +168,8 @@ double leading_number(std::string_view text) {
 
 std::size_t character_count(std::string_view text) {
     std::size_t count = 0;
-    for (std::size_t i = 0; i < text.size();) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        // The length that the lead byte announces; continuation bytes must follow it.
-        const std::size_t length = lead >= 0xC2 && lead <= 0xDF   ? 2
-                                   : lead >= 0xE0 && lead <= 0xEF ? 3
-                                   : lead >= 0xF0 && lead <= 0xF4 ? 4
-                                                                  : 1;
-        std::size_t n = 1;
-        while (n < length && i + n < text.size() &&
-               (static_cast<unsigned char>(text[i + n]) & 0xC0) == 0x80)
-            ++n;
-        if (n != length) n = 1;
-        i += n;
-        ++count;
-    }
+    for (std::size_t i = 0; i < text.size(); ++count)
+        i += std::max<std::size_t>(1, sequence_length(text, i));
     return count;
 }
 

@@ -23,7 +23,10 @@ std::string number_text(std::int32_t value);
 double leading_number(std::string_view text);
 
 // The number of characters of a UTF-8 text, not of its bytes ("Len"): "Año" has 3 characters in
-// 4 bytes. A byte that is not part of a well-formed sequence counts as a character of its own.
+// 4 bytes. A byte that is not part of a well-formed sequence counts as a character of its own,
+// as it is shown: a decoder puts one replacement character (U+FFFD) in its place. Overlong
+// forms, surrogate halves and code points beyond U+10FFFF are not well formed. Every count of
+// characters (a tab's width, a text box's selection) is this one.
 std::size_t character_count(std::string_view text);
 
 // Removes leading and trailing blanks (spaces only, as the runtime's Trim does).

@@ -1,7 +1,9 @@
 #include "tab_container/Propiedades.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "hosting/Dispatch.h"
@@ -27,13 +29,6 @@ std::string stepped_text(double value) {
 // The text of a whole number: its digits, a minus sign when negative, no blanks.
 std::string whole_text(std::int32_t value) {
     return std::to_string(value);
-}
-
-std::int32_t characters(const std::string& text) {
-    std::int32_t n = 0;
-    for (const char c : text)
-        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++n;
-    return n;
 }
 
 }  // namespace
@@ -143,7 +138,9 @@ void Propiedades::bar_changed(Element& bar) {
 
 void Propiedades::box_got_focus(Element& box) {
     box.set_sel_start(0);
-    box.set_sel_length(characters(box.caption()));
+    // SelLength is a Long: a longer text is selected as far as a Long reaches.
+    box.set_sel_length(
+        std::int32_t(std::min<std::size_t>(character_count(box.caption()), INT32_MAX)));
 }
 
 void Propiedades::box_key_up(Element& box) {

@@ -133,16 +133,44 @@ TEST(CharacterCount, CountsCharactersNotBytes) {
     const std::pair<std::string_view, std::size_t> cases[] = {
         {"", 0},
         {"Hola", 4},
-        {"A\xC3\xB1o", 3},                     // "Año": 4 bytes
+        {"A\xC3\xB1o", 3},                // "Año": 4 bytes
         {"\xE6\x97\xA5\xE6\x9C\xAC", 2},  // two CJK characters of 3 bytes each
-        {"\xF0\x9F\x98\x80!", 2},          // a character beyond 16 bits, then "!"
-        // Bytes outside a well-formed sequence count one each: a lone continuation byte, a
-        // sequence cut short, a lead byte that never starts one.
-        {"\x80" "a", 2},
-        {"\xC3", 1},
-        {"\xE6\x97" "x", 3},
-        {"\xFF\xC0\x80", 3},
+        {"\xF0\x9F\x98\x80!", 2},         // a character beyond 16 bits, then "!"
+        // The edges of the narrower second-byte ranges are characters.
+        {"\xE0\xA0\x80", 1},      // U+0800, the first of three bytes
+        {"\xED\x9F\xBF", 1},      // U+D7FF, the last before the surrogates
+        {"\xEE\x80\x80", 1},      // U+E000, the first after them
+        {"\xF0\x90\x80\x80", 1},  // U+10000, the first of four bytes
+        {"\xF4\x8F\xBF\xBF", 1},  // U+10FFFF, the last
     };
+    for (const auto& [text, count] : cases) {
+        SCOPED_TRACE(::testing::PrintToString(std::string(text)));
+        EXPECT_EQ(character_count(text), count);
+    }
+}
+
+// Each byte that neither starts nor continues a well-formed sequence is one character, as a
+// decoder shows it: one replacement character for each.
+TEST(CharacterCount, EachByteOutsideAWellFormedSequenceCountsOne) {
+    // clang-format off
+    const std::pair<std::string_view, std::size_t> cases[] = {
+        {"\x80" "a", 2},                // a lone continuation byte
+        {"\x80" "abc", 4},
+        {"\xBF\xBF", 2},
+        {"\xC3", 1},                    // a sequence cut short by the end
+        {"\xE6\x97" "x", 3},            // or by a byte that does not continue it
+        {"\xF0\x9F\x98", 3},
+        {"\xC3\xC3\xB1", 2},            // a lead byte, then a whole character
+        {"\xFF\xC0\x80", 3},            // bytes that never start a sequence
+        {"\xF5\x80\x80\x80", 4},
+        {"\xC0\xAF", 2},                // overlong forms of '/'
+        {"\xE0\x80\xAF", 3},
+        {"\xF0\x80\x80\xAF", 4},
+        {"\xED\xA0\x80", 3},            // a surrogate half
+        {"\xF4\x90\x80\x80", 4},        // beyond U+10FFFF
+        {"a\xE6\x97\xA5\x97" "b", 4},   // a character, then a continuation byte too many
+    };
+    // clang-format on
     for (const auto& [text, count] : cases) {
         SCOPED_TRACE(::testing::PrintToString(std::string(text)));
         EXPECT_EQ(character_count(text), count);
