@@ -1,7 +1,5 @@
 #include "FormFile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -407,14 +405,6 @@ std::string error_text(int e) {
     return std::strerror(e);
 }
 
-// Closes a descriptor on every way out.
-struct Descriptor {
-    int fd = -1;
-    ~Descriptor() {
-        if (fd >= 0) ::close(fd);
-    }
-};
-
 }  // namespace
 
 FormFileDocument parse(std::string_view text, std::string_view file_name) {
@@ -605,49 +595,6 @@ std::shared_ptr<HostForm> load(const std::string& path, const BeforePlace& befor
                                std::vector<HostError>* left_out) {
     return build(parse(read_text(path), fs::path(path).filename().string()), before, user_mode,
                  left_out);
-}
-
-void replace_file(const std::string& path, std::string_view text) {
-    const fs::path target(path);
-    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    const auto fail = [&](const std::string& what, int e) {
-        throw HostError(err::PathFileAccess, "Path/File access error: cannot save '" + path +
-                                                 "': " + what + ": " + error_text(e));
-    };
-    std::string tmp = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
-    Descriptor out;
-    out.fd = ::mkstemp(tmp.data());
-    if (out.fd < 0) fail("no new file in '" + folder.string() + "'", errno);
-    struct Remove {
-        const std::string& path;
-        bool keep = false;
-        ~Remove() {
-            if (!keep) ::unlink(path.c_str());
-        }
-    } remove{tmp};
-    // The new file takes the old one's permissions, or those of a file made as usual.
-    struct stat st {};
-    mode_t mode;
-    if (::stat(path.c_str(), &st) == 0) {
-        mode = st.st_mode & 07777;
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-    ::fchmod(out.fd, mode);
-    for (std::size_t done = 0; done < text.size();) {
-        const ssize_t n = ::write(out.fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) fail("writing the new file", errno);
-        done += std::size_t(n);
-    }
-    if (::fsync(out.fd) != 0) fail("writing the new file", errno);
-    const int fd = out.fd;
-    out.fd = -1;
-    if (::close(fd) != 0) fail("writing the new file", errno);
-    if (::rename(tmp.c_str(), path.c_str()) != 0) fail("replacing the old file", errno);
-    remove.keep = true;
 }
 
 void save(HostForm& form, const std::string& path) {

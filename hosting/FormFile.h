@@ -107,14 +107,11 @@ std::string read_text(const std::string& path);
 std::shared_ptr<HostForm> load(const std::string& path, const BeforePlace& before = {},
                                bool user_mode = true, std::vector<HostError>* left_out = nullptr);
 
-// Writes the form to `path` through a new file in the same folder, renamed over the old one only
-// once it is written whole: a failed save (75, with the reason) leaves the old file as it was and
-// no new file behind. A value that a form file cannot hold (a picture in a bag): 13, before
-// anything is written.
+// Writes the form to `path` through replace_file (RegularFile.h): a failed save (75, with the
+// reason) leaves the old file as it was and no new file behind, and what is there and not a
+// regular file (a folder, a FIFO, a device) is refused. A value that a form file cannot hold (a
+// picture in a bag): 13, before anything is written.
 void save(HostForm& form, const std::string& path);
-
-// The file at `path` replaced by `text` as `save` does it.
-void replace_file(const std::string& path, std::string_view text);
 
 }  // namespace form_file
 

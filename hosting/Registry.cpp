@@ -12,7 +12,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -278,24 +277,10 @@ void Registry::write(const std::vector<ClassRecord>& records) const {
                                   {"library", r.library},
                                   {"type_library", r.type_library},
                                   {"class", r.class_name}});
-    const fs::path target(m_path);
     std::error_code ec;
-    if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
-    const fs::path tmp = target.string() + ".tmp." + std::to_string(::getpid());
-    {
-        std::ofstream out(tmp, std::ios::trunc);
-        out << doc.dump(2) << '\n';
-        out.flush();
-        if (!out) {
-            fs::remove(tmp, ec);
-            throw HostError(75, "Path/File access error: cannot write '" + tmp.string() + "'");
-        }
-    }
-    fs::rename(tmp, target, ec);
-    if (ec) {
-        fs::remove(tmp, ec);
-        throw HostError(75, "Path/File access error: cannot replace '" + m_path + "'");
-    }
+    if (const fs::path folder = fs::path(m_path).parent_path(); !folder.empty())
+        fs::create_directories(folder, ec);
+    replace_file(m_path, doc.dump(2) + "\n", kSubject);
 }
 
 namespace {

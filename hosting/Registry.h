@@ -23,8 +23,8 @@ struct ClassRecord {
 
 // The registry of classes: a JSON file ($LUSTRIN_REGISTRY, else
 // $XDG_CONFIG_HOME/lustrin/registry.json, else ~/.config/lustrin/registry.json) written by the
-// libraries' DllRegisterServer and read to create objects by ProgID. Writes go to a new file that
-// is renamed over the old one, so a failed write never leaves a broken registry.
+// libraries' DllRegisterServer and read to create objects by ProgID. Writes replace the file whole
+// (replace_file, RegularFile.h), so a failed write never leaves a broken registry.
 //
 // What a file holds is parsed once per process and kept: a later read looks at the file's
 // identity (inode, size, times) and parses it again only when that changed.

@@ -4,7 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <climits>
+#include <filesystem>
 #include <system_error>
 #include <utility>
 
@@ -77,6 +81,47 @@ std::optional<struct stat> regular_status(const std::string& path, const std::st
     return st;
 }
 
+[[noreturn]] void refuse_save(const std::string& path, const std::string& subject,
+                              const std::string& why) {
+    throw HostError(err::PathFileAccess, HostError::standard_description(err::PathFileAccess) +
+                                             ": cannot save " + named(path, subject) + ": " + why);
+}
+
+[[noreturn]] void refuse_save(const std::string& path, const std::string& subject,
+                              const std::string& what, int error) {
+    refuse_save(path, subject, what + ": " + std::generic_category().message(error));
+}
+
+// A hidden name beside the file's own, with six letters or digits that differ from call to call
+// and from process to process; cut so that it stays within the longest name a folder holds.
+std::string temporary_name(const std::string& name) {
+    static std::atomic<std::uint64_t> calls{0};
+    std::uint64_t x = std::uint64_t(::getpid()) << 32 ^
+                      std::uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+                      calls.fetch_add(1) * 0x9E3779B97F4A7C15u;
+    // The mix of splitmix64, so that close inputs give unlike names.
+    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9u;
+    x = (x ^ (x >> 27)) * 0x94D049BB133111EBu;
+    x ^= x >> 31;
+    constexpr std::string_view digits = "abcdefghijklmnopqrstuvwxyz0123456789";
+    std::string suffix = ".";
+    for (int i = 0; i < 6; ++i, x /= digits.size()) suffix += digits[x % digits.size()];
+    return "." + name.substr(0, NAME_MAX - 1 - suffix.size()) + suffix;
+}
+
+// The folder's entries, the rename among them, are on the disk once this returns. A folder that
+// cannot be opened for reading, or a file system that cannot sync one, is left to the system.
+void sync_folder(const std::string& folder, const std::string& path, const std::string& subject) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    const int synced = ::fsync(fd);
+    const int error = errno;
+    ::close(fd);
+    if (synced != 0 && error != EINVAL)
+        refuse_save(path, subject, "the new file is in place, but its folder was not synced",
+                    error);
+}
+
 }  // namespace
 
 RegularFile::RegularFile(int fd, const FileIdentity& identity, std::string path,
@@ -144,6 +189,70 @@ std::string RegularFile::read_all() {
         }
         out.append(buffer, std::size_t(got));
     }
+}
+
+void replace_file(const std::string& path, std::string_view bytes, const std::string& subject) {
+    if (path.find('\0') != std::string::npos)
+        refuse_save(path, subject, "the path holds a NUL character");
+    if (path.empty()) refuse_save(path, subject, "no file is named");
+    // What is there decides: only a regular file is replaced, and it is never opened, so that
+    // nothing waits on a FIFO or writes to a device.
+    struct stat old {};
+    bool exists = false;
+    if (::stat(path.c_str(), &old) == 0) {
+        if (!S_ISREG(old.st_mode))
+            refuse_save(path, subject, std::string("it ") + kind_of(old.st_mode));
+        exists = true;
+    } else if (const int error = errno; error != ENOENT && error != ENOTDIR) {
+        // A folder of the path that is a file (ENOTDIR) is told when the new file is made.
+        refuse_save(path, subject, "the old file cannot be looked at", error);
+    }
+
+    const std::filesystem::path target(path);
+    const std::string folder = target.has_parent_path() ? target.parent_path().string() : ".";
+    // A new file is made as any file is, the process's umask applied; one that replaces another
+    // starts private and takes the old one's owner and mode before anything is written into it.
+    std::string tmp;
+    int fd = -1;
+    for (int attempt = 0; fd < 0; ++attempt) {
+        tmp = (std::filesystem::path(folder) / temporary_name(target.filename().string())).string();
+        fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
+                    exists ? 0600 : 0666);
+        if (const int error = errno; fd < 0 && (error != EEXIST || attempt == 100))
+            refuse_save(path, subject, "no new file in '" + folder + "'", error);
+    }
+    struct NewFile {
+        int fd;
+        const std::string& path;
+        bool renamed = false;
+        ~NewFile() {
+            if (fd >= 0) ::close(fd);
+            if (!renamed) ::unlink(path.c_str());
+        }
+    } made{fd, tmp};
+    if (exists) {
+        // The owner first, since giving a file away clears its set-user-ID bits; then the mode.
+        if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
+            // Only root gives a file to another user, and a user only the groups of its own:
+            // a file saved by someone else becomes theirs, as it would when written afresh.
+        }
+        if (::fchmod(fd, old.st_mode & 07777) != 0) {
+            // A file system without modes (a FAT stick) keeps its own: the save goes on.
+        }
+    }
+    for (std::size_t done = 0; done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) refuse_save(path, subject, "writing the new file", errno);
+        done += std::size_t(n);
+    }
+    if (::fsync(fd) != 0) refuse_save(path, subject, "writing the new file", errno);
+    made.fd = -1;
+    if (::close(fd) != 0) refuse_save(path, subject, "writing the new file", errno);
+    if (::rename(tmp.c_str(), path.c_str()) != 0)
+        refuse_save(path, subject, "replacing the old file", errno);
+    made.renamed = true;
+    sync_folder(folder, path, subject);
 }
 
 }  // namespace lustrin

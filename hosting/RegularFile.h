@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace lustrin {
 
@@ -57,5 +58,19 @@ private:
     FileIdentity m_identity;
     std::string m_path, m_subject;
 };
+
+// Replaces the file at `path` whole with `bytes`, so that a reader sees the old content or the
+// new, never a part: they go to a new file in the same folder, which is synced and renamed over
+// the old one, then the folder is synced so that the rename outlasts a crash. The new file keeps
+// the old one's mode (and its owner and group where the process may give them), or takes that
+// of a file made as usual. A symbolic link at `path` gives way to the file; the file it named
+// stays as it was.
+// Failures are HostErrors 75 "Path/File access error: cannot save `subject` 'path': ..." with the
+// reason; until the rename the old file is as it was, and no new file is left behind:
+//   - anything there that is not a regular file (a folder, a FIFO, a device, a socket) is refused
+//     before anything is written, and never opened;
+//   - no new file can be made in the folder (missing, not a folder, not writable);
+//   - a write, sync or rename fails (a full disk, the file size limit).
+void replace_file(const std::string& path, std::string_view bytes, const std::string& subject = {});
 
 }  // namespace lustrin

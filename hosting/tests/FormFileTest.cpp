@@ -406,6 +406,26 @@ TEST_F(FormFiles, FilesThatCannotBeReadAreRefusedWithTheirNumbers) {
     EXPECT_EQ(thrown_error([&] { form_file::load(fifo); }).number(), 75);
 }
 
+// A save replaces only a regular file: a FIFO or a folder where the file should be is refused,
+// neither waited on nor replaced.
+TEST_F(FormFiles, ASaveOverWhatIsNoRegularFileIsRefused) {
+    auto form = form_file::load(write("pedidos.json", kForm));
+    const std::string fifo = (folder / "fifo.json").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string sub = (folder / "sub.json").string();
+    fs::create_directory(sub);
+    for (const std::string& path : {fifo, sub}) {
+        SCOPED_TRACE(path);
+        const HostError e = thrown_error([&] { form_file::save(*form, path); });
+        EXPECT_EQ(e.number(), 75);
+        EXPECT_NE(e.description().find("cannot save '" + path + "'"), std::string::npos)
+            << e.description();
+    }
+    EXPECT_TRUE(fs::is_fifo(fifo));
+    EXPECT_TRUE(fs::is_directory(sub));
+    EXPECT_EQ(files().size(), 3u);
+}
+
 TEST_F(FormFiles, AFailedWriteKeepsTheOldFileWholeAndLeavesNoNewFile) {
     const std::string path = write("pedidos.json", kForm);
     auto form = form_file::load(path);

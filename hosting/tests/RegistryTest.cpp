@@ -545,6 +545,10 @@ TEST_F(RegistryTest, ARewriteIsWholeOrNotAtAll) {
         test::with_file_size_limit(1024, [&] { return test::error_of([&] { r.add(many); }); });
     ASSERT_TRUE(failed.has_value());
     EXPECT_EQ(failed->number(), err::PathFileAccess);
+    EXPECT_NE(failed->description().find("cannot save the registry of classes '" + path.string() +
+                                         "': writing the new file"),
+              std::string::npos)
+        << failed->description();
     EXPECT_EQ(read_all(path), before);
     std::vector<std::string> left;
     for (const auto& entry : fs::directory_iterator(dir)) left.push_back(entry.path().filename());
@@ -570,6 +574,18 @@ TEST_F(RegistryTest, ARewriteIsWholeOrNotAtAll) {
     }
     EXPECT_EQ(torn, 0) << "of " << reads << " reads";
     EXPECT_EQ(Registry(path.string()).classes().size(), 1u);
+}
+
+// A registry that its owner keeps private stays private after a registration rewrites it.
+TEST_F(RegistryTest, ARewriteKeepsTheFilesMode) {
+    Registry r(path.string());
+    r.add({record("Test.A", "/lib/a.so")});
+    fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
+    const ino_t old_inode = state_of(path).inode;
+    r.add({record("Test.B", "/lib/b.so")});
+    EXPECT_NE(state_of(path).inode, old_inode) << "replaced by a new file, not written in place";
+    EXPECT_EQ(fs::status(path).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(r.classes().size(), 2u);
 }
 
 }  // namespace
