@@ -278,11 +278,9 @@ void ScriptWorld::operation(FuzzedDataProvider& in) {
             if (in.ConsumeBool()) {
                 keep(form->add_control(any_text(in, m_progids), name, at).shared_from_this());
             } else {
-                const ElementKind kind = element_kind_from_name(any_text(in, kinds));
-                if (kind == ElementKind::Surface || kind == ElementKind::Form ||
-                    kind == ElementKind::Control)
-                    return;
-                keep(form->add_element(kind, name, at).shared_from_this());
+                // The name of a root or of Control is refused with the script host's error.
+                keep(form->add_element(intrinsic_control_kind(any_text(in, kinds)), name, at)
+                         .shared_from_this());
             }
             return;
         }

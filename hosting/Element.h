@@ -33,6 +33,16 @@ std::string_view element_kind_name(ElementKind kind);
 // "Image", "PictureBox", ... as written in layouts and form files (case-blind); error 5 if unknown.
 ElementKind element_kind_from_name(std::string_view name);
 
+// Surfaces and forms are roots: never the child of another element.
+constexpr bool is_root_kind(ElementKind kind) {
+    return kind == ElementKind::Surface || kind == ElementKind::Form;
+}
+// The controls that stand on their own: every kind but the roots and Control, which is made
+// around the object it holds (a user control, a picture strip).
+constexpr bool is_intrinsic_control(ElementKind kind) {
+    return !is_root_kind(kind) && kind != ElementKind::Control;
+}
+
 // The unit in which a container places its children.
 enum class ScaleMode : std::uint8_t { Twips, Pixels };
 

@@ -274,8 +274,7 @@ private:
             } catch (const HostError&) {
                 bad(at / "kind", "unknown kind '" + kind + "'");
             }
-            if (out.kind == ElementKind::Surface || out.kind == ElementKind::Form ||
-                out.kind == ElementKind::Control)
+            if (!is_intrinsic_control(out.kind))
                 bad(at / "kind", "'" + kind + "' is not an intrinsic control");
         }
         if (!c.contains("name")) bad(at, "a control has a \"name\"");

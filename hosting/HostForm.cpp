@@ -70,7 +70,22 @@ void check_place(float v) {
                         "Invalid property value: a form's place is a number");
 }
 
+HostError not_an_intrinsic_control(std::string_view name) {
+    return HostError(err::InvalidCall, HostError::standard_description(err::InvalidCall) + ": '" +
+                                           std::string(name) + "' is not an intrinsic control");
+}
+
 }  // namespace
+
+bool is_progid(std::string_view what) {
+    return what.find('.') != std::string_view::npos;
+}
+
+ElementKind intrinsic_control_kind(std::string_view name) {
+    const ElementKind kind = element_kind_from_name(name);
+    if (!is_intrinsic_control(kind)) throw not_an_intrinsic_control(name);
+    return kind;
+}
 
 // The site of one object placed on the form. It hands the object's events to the form's
 // observers for as long as the form lives: an object that outlives its form (a script keeps it)
@@ -236,6 +251,7 @@ Element& HostForm::add_control(ObjectRef object, std::string progid, const std::
 }
 
 Element& HostForm::add_element(ElementKind kind, const std::string& name, const Placement& at) {
+    if (!is_intrinsic_control(kind)) throw not_an_intrinsic_control(element_kind_name(kind));
     std::string key = free_name(name);
     Element& parent = holder(at);
     auto el = std::make_shared<Element>(kind, name);

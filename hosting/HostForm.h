@@ -43,6 +43,14 @@ public:
     virtual void capture_released(HostForm& form) {}
 };
 
+// What a form may hold, named as a script or a file names it: a ProgID ("Library.Class") names a
+// class of user controls, any other name an intrinsic control. The names of kinds have no dot.
+bool is_progid(std::string_view what);
+// The intrinsic control named `name` (case-blind, as element_kind_from_name reads it). Error 5
+// for an unknown name, and for a kind that is no intrinsic control ("'Form' is not an intrinsic
+// control"), as HostForm::add_element refuses it.
+ElementKind intrinsic_control_kind(std::string_view name);
+
 // Where a control goes on its form: in the form's client area, or inside `container`, a frame
 // or picture box of the same form, in the scale of whichever holds it.
 struct Placement {
@@ -101,7 +109,8 @@ public:
                          PropertyBag* bag = nullptr);
     Element& add_control(ObjectRef object, std::string progid, const std::string& name,
                          const Placement& at, PropertyBag* bag = nullptr);
-    // Places an intrinsic element ("Label", "PictureBox", "Frame", ...).
+    // Places an intrinsic control ("Label", "PictureBox", "Frame", ...); any other kind is
+    // error 5, as for intrinsic_control_kind.
     // Both refuse a container that is not a frame or picture box of this form (error 5), and a
     // control that would lie deeper than max_levels (380).
     Element& add_element(ElementKind kind, const std::string& name, const Placement& at);

@@ -290,8 +290,7 @@ public:
             } catch (const HostError&) {
                 bad("unknown kind '" + kind_name + "'");
             }
-            if (kind == ElementKind::Surface || kind == ElementKind::Form)
-                bad("a surface or form cannot be a child");
+            if (is_root_kind(kind)) bad("a surface or form cannot be a child");
             Node& n = parent.children.emplace_back();
             n.kind = kind;
             n.name = text(c["name"], "name");

@@ -22,6 +22,12 @@ local box = form:add("TextBox", "txtNombre", {left = 120, top = 120, width = 200
 local combo = form:add("ComboBox", "cboColor", {left = 120, top = 600, width = 2000, height = 315})
 local bar = form:add("ScrollBar", "hsbRojo", {left = 120, top = 1000, width = 2475, height = 255})
 local button = form:add("Button", "cmdAceptar", {left = 120, top = 1400, width = 900, height = 300})
+-- Only intrinsic controls are added by kind: a root, or a control without its class, is refused.
+for _, kind in ipairs({"Form", "surface", "Control"}) do
+    local _, message = error_number(function() form:add(kind, "lblNo") end)
+    expect("refused " .. kind, message,
+           "5: Invalid procedure call or argument: '" .. kind .. "' is not an intrinsic control")
+end
 
 -- Text box: a text set by the program raises Change, the same text again nothing.
 box.Text = "Texto"

@@ -255,8 +255,7 @@ struct ScriptHost::Api {
             }
         }
         Element* placed = nullptr;
-        // ProgIDs are "Library.Class"; intrinsic kinds never have a dot.
-        if (what.find('.') != std::string::npos) {
+        if (is_progid(what)) {
             std::string progid;
             const ObjectRef object = create_object(what, progid);
             // Listening before the control is placed hears what it raises while it starts.
@@ -269,13 +268,7 @@ struct ScriptHost::Api {
                 throw;
             }
         } else {
-            const ElementKind kind = element_kind_from_name(what);
-            if (kind == ElementKind::Surface || kind == ElementKind::Form ||
-                kind == ElementKind::Control)
-                throw HostError(err::InvalidCall,
-                                HostError::standard_description(err::InvalidCall) + ": '" + what +
-                                    "' is not an intrinsic control");
-            placed = &form->add_element(kind, name, at);
+            placed = &form->add_element(intrinsic_control_kind(what), name, at);
         }
         push_object(L, placed->shared_from_this());
         return 1;

@@ -223,6 +223,49 @@ TEST(HostForm, ControlsCollectionCountsItemsInOrderWithTheirTagsAndZOrder) {
               (std::vector<std::string>{"Frame1", "Picture1", "Clip1", "Label1"}));
 }
 
+// What a form holds is named by ProgID ("Library.Class") or as an intrinsic control; a root or
+// Control is refused by name and by kind alike, and leaves the form as it was.
+TEST(HostForm, HoldsIntrinsicControlsByKindAndRefusesRootsAndBareControls) {
+    const std::pair<std::string_view, bool> names[] = {
+        {"Faldren.Progreso", true},
+        {"SolapasLustrin.Solapa", true},
+        {"Label", false},
+        {"CommandButton", false},
+        {"", false},
+    };
+    for (const auto& [name, progid] : names) EXPECT_EQ(is_progid(name), progid) << name;
+
+    EXPECT_EQ(intrinsic_control_kind("label"), ElementKind::Label);
+    EXPECT_EQ(intrinsic_control_kind("CommandButton"), ElementKind::Button);
+    EXPECT_EQ(intrinsic_control_kind("Frame"), ElementKind::Frame);
+    const HostError unknown = test::thrown_error([] { intrinsic_control_kind("Spinner"); });
+    EXPECT_EQ(unknown.number(), err::InvalidCall);
+    EXPECT_NE(unknown.description().find("'Spinner'"), std::string::npos);
+    for (const std::string_view name : {"form", "Surface", "CONTROL"}) {
+        SCOPED_TRACE(name);
+        const HostError e = test::thrown_error([&] { intrinsic_control_kind(name); });
+        EXPECT_EQ(e.number(), err::InvalidCall);
+        EXPECT_EQ(e.description(), "Invalid procedure call or argument: '" + std::string(name) +
+                                       "' is not an intrinsic control");
+    }
+
+    auto form = std::make_shared<HostForm>("Form1");
+    for (const ElementKind kind : {ElementKind::Surface, ElementKind::Form, ElementKind::Control}) {
+        SCOPED_TRACE(std::string(element_kind_name(kind)));
+        const HostError e = test::thrown_error([&] {
+            form->add_element(kind, "Uno", {0, 0, 100, 100, ""});
+        });
+        EXPECT_EQ(e.number(), err::InvalidCall);
+        EXPECT_EQ(e.description(), "Invalid procedure call or argument: '" +
+                                       std::string(element_kind_name(kind)) +
+                                       "' is not an intrinsic control");
+    }
+    EXPECT_TRUE(form->controls().empty());
+    EXPECT_TRUE(form->client().children().empty());
+    Element& placed = form->add_element(ElementKind::Label, "Uno", {});
+    EXPECT_EQ(&placed, form->control("Uno"));
+}
+
 TEST(HostForm, UnloadTellsEachObserverOnce) {
     auto form = std::make_shared<HostForm>("Form1");
     CountingFormObserver a, b;
