@@ -93,6 +93,10 @@ end
 f("VerdeT").Text = "12345"
 lustrin.notify(f("VerdeT"), "GotFocus")
 expect("focus selects all", f("VerdeT").SelStart .. "," .. f("VerdeT").SelLength, "0,5")
+-- A stray byte is a character of its own, as the box shows it and a tab's width counts it.
+f("VerdeT").Text = "\128abc"
+lustrin.notify(f("VerdeT"), "GotFocus")
+expect("focus selects a stray byte", f("VerdeT").SelStart .. "," .. f("VerdeT").SelLength, "0,4")
 f("VerdeT").Text = "0"
 for _, case in ipairs{
     {box = "RojoT", text = "300", shown = "255", bar = "Rojo", value = 255, code = "255"},

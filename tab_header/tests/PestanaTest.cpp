@@ -102,6 +102,10 @@ TEST_F(PestanaTest, CaptionSetsTheWidthsAndTheLayoutPlacesThePieces) {
         {"four letters", "Hola", {360, 630, 510, 510, 760}},
         // Characters, not bytes: "Año" is 4 bytes.
         {"accented", "A\xC3\xB1o", {270, 540, 420, 420, 670}},
+        // A byte outside well-formed UTF-8 is a character, as a text box's selection counts it.
+        {"a stray byte, then three letters",
+         std::string("\x80") + "abc",
+         {360, 630, 510, 510, 760}},
         {"the container's default name", "  Zandor Fellamir  ", {1710, 1980, 1860, 1860, 2110}},
         {"long, accented",
          "Pesta\xC3\xB1"
