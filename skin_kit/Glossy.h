@@ -1,7 +1,8 @@
 #pragma once
 
 // What the skin generators of every control library draw with: the shared glossy palette, colour
-// mixing, edge smoothing on a fixed grid of samples, and the little a generator's main needs.
+// mixing and compositing, edge smoothing on a fixed grid of samples, and the little a generator's
+// main needs.
 //
 // Every pixel is computed from numbers (no QPainter, no fonts), so a skin comes out the same on
 // every machine and Qt version; only the compressed bytes of a PNG may differ.
@@ -10,6 +11,7 @@
 #include <QImage>
 #include <QString>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -21,6 +23,8 @@ constexpr QRgb White = qRgb(0xFF, 0xFF, 0xFF);
 // see-through (a host takes the bottom-left pixel as the key).
 constexpr QRgb ToolboxKey = qRgb(0xC0, 0xC0, 0xC0);
 constexpr QRgb Transparent = qRgba(0, 0, 0, 0);
+// The thin grey-blue line round a progress track and round the window frame's record buttons.
+constexpr QRgb TrackLine = qRgb(0x7F, 0x9D, 0xB9);
 
 // The glossy blue by pixel row, top to bottom, for a bar 15 pixels high: dark rim, bright
 // highlight band, a sharp step down into deep blue that glows lighter towards the bottom, dark
@@ -43,22 +47,56 @@ constexpr std::array<QRgb, 15> BarRows = {
     qRgb(0x1A, 0x47, 0x8C),  // 14: rim
 };
 
+namespace detail {
+inline int mix_channel(int x, int y, double t) {
+    return static_cast<int>(std::lround(x + (y - x) * t));
+}
+}  // namespace detail
+
 // a + (b - a) * t for each of red, green and blue, rounded; alpha is not mixed (opaque).
 inline QRgb mix(QRgb a, QRgb b, double t) {
-    auto c = [t](int x, int y) { return static_cast<int>(std::lround(x + (y - x) * t)); };
-    return qRgb(c(qRed(a), qRed(b)), c(qGreen(a), qGreen(b)), c(qBlue(a), qBlue(b)));
+    using detail::mix_channel;
+    return qRgb(mix_channel(qRed(a), qRed(b), t), mix_channel(qGreen(a), qGreen(b), t),
+                mix_channel(qBlue(a), qBlue(b), t));
 }
 
-// The share of the pixel (px, py) that `inside(x, y)` covers, counted on a fixed 8 x 8 grid of
-// samples, so that the result never varies.
-template <class Inside>
+// The same for all four channels, alpha too, for pixels that may be see-through.
+inline QRgb mix_rgba(QRgb a, QRgb b, double t) {
+    using detail::mix_channel;
+    return qRgba(mix_channel(qRed(a), qRed(b), t), mix_channel(qGreen(a), qGreen(b), t),
+                 mix_channel(qBlue(a), qBlue(b), t), mix_channel(qAlpha(a), qAlpha(b), t));
+}
+
+// Straight (not premultiplied) alpha over: `top`, its opacity scaled by `cover` (0 to 1), over
+// `under`. Where both are see-through the result is Transparent.
+inline QRgb over(QRgb under, QRgb top, double cover) {
+    const double ta = qAlpha(top) / 255.0 * cover, ua = qAlpha(under) / 255.0;
+    const double a = ta + ua * (1 - ta);
+    if (a <= 0) return Transparent;
+    auto channel = [&](int t, int u) {
+        return static_cast<int>(std::lround((t * ta + u * ua * (1 - ta)) / a));
+    };
+    return qRgba(channel(qRed(top), qRed(under)), channel(qGreen(top), qGreen(under)),
+                 channel(qBlue(top), qBlue(under)), static_cast<int>(std::lround(a * 255)));
+}
+
+// The share of the pixel (px, py) that `inside(x, y)` covers, counted on a fixed grid of
+// Samples x Samples, so that the result never varies. A skin keeps the grid it was drawn with:
+// another one moves its edge pixels by a shade.
+template <int Samples = 8, class Inside>
 double coverage(int px, int py, Inside inside) {
-    constexpr int samples = 8;
     int in = 0;
-    for (int sy = 0; sy < samples; ++sy)
-        for (int sx = 0; sx < samples; ++sx)
-            if (inside(px + (sx + 0.5) / samples, py + (sy + 0.5) / samples)) ++in;
-    return static_cast<double>(in) / (samples * samples);
+    for (int sy = 0; sy < Samples; ++sy)
+        for (int sx = 0; sx < Samples; ++sx)
+            if (inside(px + (sx + 0.5) / Samples, py + (sy + 0.5) / Samples)) ++in;
+    return static_cast<double>(in) / (Samples * Samples);
+}
+
+// The distance from (x, y) to the segment from (ax, ay) to (bx, by), for strokes with round ends.
+inline double to_segment(double x, double y, double ax, double ay, double bx, double by) {
+    const double dx = bx - ax, dy = by - ay;
+    const double t = std::clamp(((x - ax) * dx + (y - ay) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+    return std::hypot(x - (ax + t * dx), y - (ay + t * dy));
 }
 
 inline QImage blank(int width, int height, QRgb colour) {
@@ -67,10 +105,11 @@ inline QImage blank(int width, int height, QRgb colour) {
     return image;
 }
 
-// See-through, for pieces whose corners or icons let what is beneath them show.
-inline QImage clear(int width, int height) {
+// With an alpha channel, for pieces whose corners or icons let what is beneath them show, or that
+// are drawn in layers with over(): `ground` fills it, see-through unless given.
+inline QImage clear(int width, int height, QRgb ground = Transparent) {
     QImage image(width, height, QImage::Format_ARGB32);
-    image.fill(Transparent);
+    image.fill(ground);
     return image;
 }
 

@@ -16,8 +16,6 @@ namespace {
 using skin::blank;
 using skin::mix;
 
-constexpr QRgb k_track_border = qRgb(0x7F, 0x9D, 0xB9);
-
 // The same look squeezed to the 6 rows that the toolbox icon has room for.
 constexpr std::array<QRgb, 6> k_icon_rows = {
     qRgb(0x1F, 0x4F, 0x9C), qRgb(0xD2, 0xE8, 0xFF), qRgb(0x9C, 0xC8, 0xF6),
@@ -109,7 +107,7 @@ QImage toolbox() {
     for (int y = 2; y <= 11; ++y) {
         for (int x = 0; x < 16; ++x) {
             const bool border = y == 2 || y == 11 || x == 0 || x == 15;
-            image.setPixel(x, y, border ? k_track_border : skin::White);
+            image.setPixel(x, y, border ? skin::TrackLine : skin::White);
         }
     }
     paint_bar(image, Bar{.left = 2,

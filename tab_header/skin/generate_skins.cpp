@@ -124,13 +124,6 @@ QImage piece(const Piece& shape, const Look& look) {
     return image;
 }
 
-// The distance from (x, y) to the segment from a to b.
-double to_segment(double x, double y, double ax, double ay, double bx, double by) {
-    const double dx = bx - ax, dy = by - ay;
-    const double t = std::clamp(((x - ax) * dx + (y - ay) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
-    return std::hypot(x - (ax + t * dx), y - (ay + t * dy));
-}
-
 struct Stroke {
     double ax, ay, bx, by;
 };
@@ -143,7 +136,8 @@ QImage strokes(int width, int height, const std::array<Stroke, N>& lines, double
     QImage image = skin::clear(width, height);
     auto distance = [&](double x, double y) {
         double d = 1e9;
-        for (const Stroke& s : lines) d = std::min(d, to_segment(x, y, s.ax, s.ay, s.bx, s.by));
+        for (const Stroke& s : lines)
+            d = std::min(d, skin::to_segment(x, y, s.ax, s.ay, s.bx, s.by));
         return d;
     };
     for (int py = 0; py < height; ++py) {

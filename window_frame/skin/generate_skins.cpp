@@ -2,62 +2,33 @@
 // inactive looks, the close-button strip, the record-button strip and its washed-out twin, the
 // size toggle's five pictures and its designer picture, and the toolbox icon.
 //
-// Every pixel is computed here (no QPainter, no fonts), so the pixels come out the same on every
-// machine and Qt version. Shapes are signed distances in pixel units (negative inside); a pixel's
-// share of a shape is counted on a fixed 6 x 6 grid of samples, which smooths the edges the same
-// way every time. The blues are those of the progress bar's skin.
+// Shapes are signed distances in pixel units (negative inside), drawn in layers with the kit's
+// over(); a pixel's share of a shape is counted on a fixed 6 x 6 grid of samples. The blues are
+// those of the kit's bar palette.
 //
 // Usage: glaucia_skingen OUTPUT_DIR
-
-#include <QDir>
-#include <QImage>
-#include <QString>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdio>
 #include <functional>
+
+#include "skin_kit/Glossy.h"
 
 namespace lustrin {
 namespace {
 
-// The shared glossy blues.
-constexpr QRgb k_rim = qRgb(0x1F, 0x4F, 0x9C);
-constexpr QRgb k_rim_low = qRgb(0x1A, 0x47, 0x8C);
-constexpr QRgb k_saturated = qRgb(0x2C, 0x73, 0xD8);
-constexpr QRgb k_glow = qRgb(0x5B, 0xA8, 0xEE);
-constexpr QRgb k_line = qRgb(0x7F, 0x9D, 0xB9);  // thin grey-blue lines
-constexpr QRgb k_white = qRgb(0xFF, 0xFF, 0xFF);
-constexpr QRgb k_frame_grey = qRgb(0xE0, 0xE0, 0xE0);  // the frame's own background
-constexpr QRgb k_toolbox_key = qRgb(0xC0, 0xC0, 0xC0);
-constexpr QRgb k_clear = qRgba(0, 0, 0, 0);
+using skin::mix;
+using skin::over;
+
+// The frame's own background, round its rounded corners and inside the inner rectangle.
+constexpr QRgb k_frame_grey = qRgb(0xE0, 0xE0, 0xE0);
 
 using Shape = std::function<double(double x, double y)>;
 
-QRgb mix(QRgb a, QRgb b, double t) {
-    auto c = [t](int x, int y) { return int(std::lround(x + (y - x) * t)); };
-    return qRgba(c(qRed(a), qRed(b)), c(qGreen(a), qGreen(b)), c(qBlue(a), qBlue(b)),
-                 c(qAlpha(a), qAlpha(b)));
-}
-
-// Straight alpha over: `top` with opacity `cover` over what the pixel holds.
-QRgb over(QRgb under, QRgb top, double cover) {
-    const double ta = qAlpha(top) / 255.0 * cover, ua = qAlpha(under) / 255.0;
-    const double a = ta + ua * (1 - ta);
-    if (a <= 0) return k_clear;
-    auto ch = [&](int t, int u) { return int(std::lround((t * ta + u * ua * (1 - ta)) / a)); };
-    return qRgba(ch(qRed(top), qRed(under)), ch(qGreen(top), qGreen(under)),
-                 ch(qBlue(top), qBlue(under)), int(std::lround(a * 255)));
-}
-
+// The frame's pieces were drawn on a grid of 6 x 6 samples, not the kit's 8 x 8.
 double coverage(const Shape& shape, int px, int py) {
-    constexpr int n = 6;
-    int inside = 0;
-    for (int sy = 0; sy < n; ++sy)
-        for (int sx = 0; sx < n; ++sx)
-            if (shape(px + (sx + 0.5) / n, py + (sy + 0.5) / n) <= 0) ++inside;
-    return double(inside) / (n * n);
+    return skin::coverage<6>(px, py, [&](double x, double y) { return shape(x, y) <= 0; });
 }
 
 // Paints `shape` over the image in the colour that `colour_at` gives for each pixel.
@@ -86,12 +57,7 @@ Shape round_rect(double x0, double y0, double x1, double y1, double r) {
 }
 // A stroke of half-width `hw` from (ax, ay) to (bx, by), with round ends.
 Shape stroke(double ax, double ay, double bx, double by, double hw) {
-    return [=](double x, double y) {
-        const double vx = bx - ax, vy = by - ay;
-        const double t =
-            std::clamp(((x - ax) * vx + (y - ay) * vy) / (vx * vx + vy * vy), 0.0, 1.0);
-        return std::hypot(x - (ax + t * vx), y - (ay + t * vy)) - hw;
-    };
+    return [=](double x, double y) { return skin::to_segment(x, y, ax, ay, bx, by) - hw; };
 }
 // The triangle (a, b, c), corners in either winding.
 Shape triangle(double ax, double ay, double bx, double by, double cx, double cy) {
@@ -124,7 +90,7 @@ struct FrameLook {
 
 // Bright at the top, a darker band in rows 10 to 13, lighter again towards the body.
 const FrameLook k_active{
-    k_saturated,
+    skin::BarRows[7],  // the step into the deep half
     {qRgb(0xDA, 0xEC, 0xFF), qRgb(0xD2, 0xE8, 0xFF), qRgb(0xCB, 0xE4, 0xFE), qRgb(0xC2, 0xDF, 0xFD),
      qRgb(0xB9, 0xDA, 0xFC), qRgb(0xB0, 0xD4, 0xFA), qRgb(0xA6, 0xCE, 0xF8), qRgb(0x9C, 0xC8, 0xF6),
      qRgb(0x90, 0xC0, 0xF3), qRgb(0x5B, 0xA8, 0xEE), qRgb(0x4B, 0x99, 0xE9), qRgb(0x4F, 0x9D, 0xEA),
@@ -147,8 +113,7 @@ const FrameLook k_inactive{
     qRgb(0x6A, 0x9E, 0xC4)};
 
 QImage frame_strip(const FrameLook& look) {
-    QImage image(30, 50, QImage::Format_ARGB32);
-    image.fill(k_frame_grey);
+    QImage image = skin::clear(30, 50, k_frame_grey);
     // Body: lighter next to the outer frame, deeper next to the inner outline, in every
     // direction, so that the stretched edges keep the shading across their width.
     for (int y = 20; y < 50; ++y)
@@ -164,8 +129,7 @@ QImage frame_strip(const FrameLook& look) {
     fill(image, rect(9, 20, 21, 41), look.inner_line);
     fill(image, rect(10, 21, 20, 40), k_frame_grey);
     // The outer frame, with the two top corners rounded; outside them the frame's background.
-    QImage outline(30, 50, QImage::Format_ARGB32);
-    outline.fill(k_clear);
+    QImage outline = skin::clear(30, 50);
     const Shape outer = round_rect(0, 0, 30, 50 + 6, 5);
     const Shape inside = round_rect(1, 1, 29, 49 + 6, 4);
     fill(
@@ -174,7 +138,8 @@ QImage frame_strip(const FrameLook& look) {
     for (int y = 0; y < 50; ++y)
         for (int x = 0; x < 30; ++x) {
             if (coverage(outer, x, y) < 1)
-                image.setPixel(x, y, mix(k_frame_grey, image.pixel(x, y), coverage(outer, x, y)));
+                image.setPixel(
+                    x, y, skin::mix_rgba(k_frame_grey, image.pixel(x, y), coverage(outer, x, y)));
             image.setPixel(x, y, over(image.pixel(x, y), outline.pixel(x, y), 1));
         }
     for (int x = 0; x < 30; ++x) image.setPixel(x, 49, look.outer);
@@ -191,8 +156,7 @@ struct CloseLook {
 };
 
 QImage close_strip() {
-    QImage image(57, 23, QImage::Format_ARGB32);
-    image.fill(k_clear);
+    QImage image = skin::clear(57, 23);
     const std::array<CloseLook, 3> looks = {
         CloseLook{qRgb(0xD8, 0xE2, 0xEE), qRgb(0x9F, 0xB4, 0xCE), qRgb(0x1F, 0x3F, 0x8C)},
         CloseLook{qRgb(0xC4, 0xD0, 0xDF), qRgb(0x8A, 0x9F, 0xBB), qRgb(0x18, 0x33, 0x74)},
@@ -201,11 +165,11 @@ QImage close_strip() {
     for (int s = 0; s < 3; ++s) {
         const double x0 = 19 * s + 1, y0 = 3, x1 = x0 + 17, y1 = y0 + 17;
         const CloseLook& look = looks[std::size_t(s)];
-        fill(image, round_rect(x0, y0, x1, y1, 3), k_rim_low);
+        fill(image, round_rect(x0, y0, x1, y1, 3), skin::BarRows[14]);
         fill(image, round_rect(x0 + 1, y0 + 1, x1 - 1, y1 - 1, 2.2), [&](int, int y) {
             // A sharp step halfway down, as on the progress bar's fill.
             const double t = (y - y0) / (y1 - y0);
-            return t < 0.5 ? mix(k_white, look.top, 0.35 + t)
+            return t < 0.5 ? mix(skin::White, look.top, 0.35 + t)
                            : mix(look.bottom, look.top, 1.6 - 1.6 * t);
         });
         const double m = 5;
@@ -227,10 +191,10 @@ struct Ink {
 };
 
 void draw_icons(QImage& image, int top, bool washed) {
-    auto ink = [washed](QRgb c) { return washed ? mix(c, qRgb(0xB4, 0xD6, 0xFB), 0.7) : c; };
+    auto ink = [washed](QRgb c) { return washed ? mix(c, skin::BarRows[1], 0.7) : c; };
     const Ink green{ink(qRgb(0x2E, 0xA8, 0x3A)), ink(qRgb(0x1B, 0x6E, 0x24)),
                     ink(qRgb(0x9B, 0xE6, 0x8F))};
-    const Ink blue{ink(k_saturated), ink(k_rim), ink(qRgb(0xB4, 0xD6, 0xFB))};
+    const Ink blue{ink(skin::BarRows[7]), ink(skin::BarRows[0]), ink(skin::BarRows[1])};
     const Ink red{ink(qRgb(0xD8, 0x30, 0x2C)), ink(qRgb(0x8C, 0x1A, 0x1A)),
                   ink(qRgb(0xF8, 0xA0, 0x98))};
     const double t = top;
@@ -253,9 +217,9 @@ void draw_icons(QImage& image, int top, bool washed) {
         fill(image, rect(x0 + 1, y0 + 1, x0 + 13, y0 + 13), [&](int, int y) {
             return mix(blue.light, blue.main, std::clamp((y - y0) / 10.0, 0.0, 1.0));
         });
-        fill(image, rect(x0 + 3, y0 + 1, x0 + 11, y0 + 6), k_white);
+        fill(image, rect(x0 + 3, y0 + 1, x0 + 11, y0 + 6), skin::White);
         fill(image, rect(x0 + 8, y0 + 2, x0 + 10, y0 + 5), blue.dark);
-        fill(image, rect(x0 + 3, y0 + 9, x0 + 11, y0 + 13), mix(blue.dark, k_white, 0.25));
+        fill(image, rect(x0 + 3, y0 + 9, x0 + 11, y0 + 13), mix(blue.dark, skin::White, 0.25));
     }
     // Modify: a blue pencil, point down to the left.
     {
@@ -278,16 +242,15 @@ void draw_icons(QImage& image, int top, bool washed) {
 }
 
 QImage record_strip(bool washed) {
-    QImage image(92, 43, QImage::Format_ARGB32);
-    image.fill(k_white);
-    const QRgb line = washed ? mix(k_line, k_white, 0.45) : k_line;
+    QImage image = skin::clear(92, 43, skin::White);
+    const QRgb line = washed ? mix(skin::TrackLine, skin::White, 0.45) : skin::TrackLine;
     for (int row = 0; row < 2; ++row) {
         const int top = row * 22, height = row == 0 ? 22 : 21;
         for (int i = 0; i < 4; ++i) {
             const int x0 = 23 * i;
             fill(image, rect(x0, top, x0 + 23, top + height), line);
             fill(image, rect(x0 + 1, top + 1, x0 + 22, top + height - 1),
-                 row == 0 ? k_white : mix(k_white, qRgb(0xB4, 0xD6, 0xFB), washed ? 0.25 : 0.5));
+                 row == 0 ? skin::White : mix(skin::White, skin::BarRows[1], washed ? 0.25 : 0.5));
         }
         draw_icons(image, top, washed);
     }
@@ -299,12 +262,13 @@ QImage record_strip(bool washed) {
 // bottom.
 
 QImage toggle(QRgb colour, bool up) {
-    QImage image(13, 10, QImage::Format_ARGB32);
+    QImage image = skin::clear(13, 10);
+    // The highlight band from its brightest row, then the glow and the step into the deep half.
     for (int y = 0; y < 10; ++y)
         for (int x = 0; x < 13; ++x)
             image.setPixel(x, y,
-                           y >= 8 ? (y == 8 ? k_glow : k_saturated)
-                                  : mix(qRgb(0xDA, 0xEC, 0xFF), qRgb(0xB5, 0xD7, 0xFB), y / 7.0));
+                           y >= 8 ? skin::BarRows[y == 8 ? 13 : 7]
+                                  : mix(skin::BarRows[2], skin::BarRows[4], y / 7.0));
     const Shape tri = up ? triangle(2, 7, 11, 7, 6.5, 1) : triangle(2, 1, 11, 1, 6.5, 7);
     fill(image, tri, colour);
     return image;
@@ -314,22 +278,14 @@ QImage toggle(QRgb colour, bool up) {
 // The toolbox icon, 16 x 15: a window in miniature with its title bar and close cross.
 
 QImage toolbox() {
-    QImage image(16, 15, QImage::Format_ARGB32);
-    image.fill(k_toolbox_key);
+    QImage image = skin::blank(16, 15, skin::ToolboxKey);
     fill(image, rect(1, 1, 15, 14), k_active.outer);
     fill(image, rect(2, 2, 14, 5), [](int, int y) { return k_active.title[std::size_t(y * 4)]; });
     fill(image, rect(2, 5, 14, 13), k_active.body_outer);
     fill(image, rect(4, 6, 12, 12), k_frame_grey);
-    fill(image, unite(stroke(11, 2.8, 13, 4.2, 0.5), stroke(13, 2.8, 11, 4.2, 0.5)), k_rim_low);
-    // The toolbox reads the picture as 24-bit: no alpha.
-    return image.convertToFormat(QImage::Format_RGB32);
-}
-
-bool save(const QImage& image, const QDir& dir, const char* name, const char* format) {
-    const QString path = dir.filePath(QString::fromUtf8(name));
-    if (image.save(path, format)) return true;
-    std::fprintf(stderr, "glaucia_skingen: cannot write %s\n", qPrintable(path));
-    return false;
+    fill(image, unite(stroke(11, 2.8, 13, 4.2, 0.5), stroke(13, 2.8, 11, 4.2, 0.5)),
+         skin::BarRows[14]);
+    return image;
 }
 
 }  // namespace
@@ -337,28 +293,24 @@ bool save(const QImage& image, const QDir& dir, const char* name, const char* fo
 
 int main(int argc, char** argv) {
     using namespace lustrin;
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: glaucia_skingen OUTPUT_DIR\n");
-        return 2;
-    }
-    const QDir dir(QString::fromLocal8Bit(argv[1]));
-    if (!dir.exists()) {
-        std::fprintf(stderr, "glaucia_skingen: no such folder: %s\n", argv[1]);
-        return 1;
-    }
-    const QRgb red = qRgb(0xC0, 0x28, 0x28), bright = qRgb(0xFF, 0x30, 0x30),
-               navy = qRgb(0x14, 0x22, 0x55), grey = qRgb(0x80, 0x8C, 0x99);
-    const bool ok = save(frame_strip(k_active), dir, "frame_active.png", "PNG") &&
-                    save(frame_strip(k_inactive), dir, "frame_inactive.png", "PNG") &&
-                    save(close_strip(), dir, "close_button.png", "PNG") &&
-                    save(record_strip(false), dir, "record_buttons.png", "PNG") &&
-                    save(record_strip(true), dir, "record_buttons_washed.png", "PNG") &&
-                    save(toggle(red, false), dir, "toggle_grande.png", "PNG") &&
-                    save(toggle(red, true), dir, "toggle_pequeno.png", "PNG") &&
-                    save(toggle(bright, false), dir, "toggle_grande_on.png", "PNG") &&
-                    save(toggle(bright, true), dir, "toggle_pequeno_on.png", "PNG") &&
-                    save(toggle(navy, true), dir, "toggle_fantasma.png", "PNG") &&
-                    save(toggle(grey, false), dir, "toggle_designer.png", "PNG") &&
-                    save(toolbox(), dir, "toolbox.bmp", "BMP");
-    return ok ? 0 : 1;
+    return skin::generator_main(argc, argv, "glaucia_skingen", [](const QDir& dir) {
+        auto save = [&](const QImage& image, const char* name, const char* format) {
+            return skin::save(image, dir, name, format, "glaucia_skingen");
+        };
+        const QRgb red = qRgb(0xC0, 0x28, 0x28), bright = qRgb(0xFF, 0x30, 0x30),
+                   navy = qRgb(0x14, 0x22, 0x55), grey = qRgb(0x80, 0x8C, 0x99);
+        // Qt's BMP writer stores an opaque RGB32 image as 24 bits per pixel.
+        return save(frame_strip(k_active), "frame_active.png", "PNG") &&
+               save(frame_strip(k_inactive), "frame_inactive.png", "PNG") &&
+               save(close_strip(), "close_button.png", "PNG") &&
+               save(record_strip(false), "record_buttons.png", "PNG") &&
+               save(record_strip(true), "record_buttons_washed.png", "PNG") &&
+               save(toggle(red, false), "toggle_grande.png", "PNG") &&
+               save(toggle(red, true), "toggle_pequeno.png", "PNG") &&
+               save(toggle(bright, false), "toggle_grande_on.png", "PNG") &&
+               save(toggle(bright, true), "toggle_pequeno_on.png", "PNG") &&
+               save(toggle(navy, true), "toggle_fantasma.png", "PNG") &&
+               save(toggle(grey, false), "toggle_designer.png", "PNG") &&
+               save(toolbox(), "toolbox.bmp", "BMP");
+    });
 }
