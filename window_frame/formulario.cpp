@@ -154,15 +154,16 @@ void formulario::Ponergraficos() {
             std::int16_t x, y, w, h;
         };
         const Cell cells[] = {
-            {p.esquina1, 0, 0, 10, 21},   {p.superior, 10, 0, 9, 21},   {p.esquina2, 19, 0, 11, 21},
-            {p.izquierda, 0, 23, 10, 15}, {p.derecha, 20, 21, 10, 18},  {p.esquina3, 0, 39, 10, 11},
-            {p.inferior, 10, 39, 9, 11},  {p.esquina4, 20, 39, 10, 11},
+            {p.top_left, 0, 0, 10, 21},     {p.title_bar, 10, 0, 9, 21},
+            {p.top_right, 19, 0, 11, 21},   {p.left_edge, 0, 23, 10, 15},
+            {p.right_edge, 20, 21, 10, 18}, {p.bottom_left, 0, 39, 10, 11},
+            {p.bottom_edge, 10, 39, 9, 11}, {p.bottom_right, 20, 39, 10, 11},
         };
-        for (const Cell& c : cells) c.element.set_picture(cut(p.recorte, c.x, c.y, c.w, c.h));
+        for (const Cell& c : cells) c.element.set_picture(cut(p.strip, c.x, c.y, c.w, c.h));
         for (std::int16_t i = 0; i < 4; ++i) {
-            p.basedatos[std::size_t(i)]->set_picture(
-                cut(p.opciones, std::int16_t(23 * i), 0, 23, 22));
-            p.basedatos[std::size_t(i)]->set_visible(false);
+            p.record_buttons[std::size_t(i)]->set_picture(
+                cut(p.record_strip, std::int16_t(23 * i), 0, 23, 22));
+            p.record_buttons[std::size_t(i)]->set_visible(false);
         }
     } catch (const HostError& e) {
         message("Error al Dibujar ventana BarraLustrin, Procedimiento Private Ponergraficos: " +
@@ -173,14 +174,14 @@ void formulario::Ponergraficos() {
 void formulario::on_initialize() {
     try {
         Ponergraficos();
-        m_parts.cerrar.zorder(0);
+        m_parts.close_button.zorder(0);
         m_alto1 = whole_twips(height_twips());
-        for (Element* label : m_parts.label)
-            label->set_width(width_twips() - m_parts.derecha.width());
+        for (Element* label : m_parts.titles)
+            label->set_width(width_twips() - m_parts.right_edge.width());
         Ancho2 = 0;
         set_alto2(0);
         copy_title();
-        m_parts.peli.set_scale_mode(ScaleMode::Twips);
+        m_parts.panel.set_scale_mode(ScaleMode::Twips);
     } catch (const HostError&) {
         // Start-up ends silently at the failing step.
     }
@@ -204,25 +205,25 @@ void formulario::layout_pass() {
         Element::HeldChanges held(surface());
         const float w = width_twips(), h = height_twips();
         if (double(w) != double(m_ultimo_ancho)) {
-            p.superior.set_width(w - p.derecha.width() + 15);
-            p.inferior.set_width(w);
-            p.derecha.set_left(w - p.derecha.width() - 8);
-            p.cerrar.set_left(w - p.esquina2.width() - p.cerrar.width() - 25);
-            p.tamano.set_left(w - p.esquina4.width() - p.tamano.width());
-            p.esquina4.set_left(w - p.esquina4.width() - 10);
-            p.esquina2.set_left(w - p.esquina2.width() - 10);
-            p.finalmenu.set_left(p.cerrar.left() - p.cerrar.width() + 110);
+            p.title_bar.set_width(w - p.right_edge.width() + 15);
+            p.bottom_edge.set_width(w);
+            p.right_edge.set_left(w - p.right_edge.width() - 8);
+            p.close_button.set_left(w - p.top_right.width() - p.close_button.width() - 25);
+            p.size_toggle.set_left(w - p.bottom_right.width() - p.size_toggle.width());
+            p.bottom_right.set_left(w - p.bottom_right.width() - 10);
+            p.top_right.set_left(w - p.top_right.width() - 10);
+            p.title_end.set_left(p.close_button.left() - p.close_button.width() + 110);
         }
         if (double(h) != double(m_ultimo_alto)) {
-            p.izquierda.set_height(h);
-            p.derecha.set_height(h);
-            p.esquina3.set_top(h - p.esquina3.height());
-            p.tamano.set_top(h - p.tamano.height());
-            p.esquina4.set_top(h - p.esquina4.height());
-            p.inferior.set_top(h - p.inferior.height());
+            p.left_edge.set_height(h);
+            p.right_edge.set_height(h);
+            p.bottom_left.set_top(h - p.bottom_left.height());
+            p.size_toggle.set_top(h - p.size_toggle.height());
+            p.bottom_right.set_top(h - p.bottom_right.height());
+            p.bottom_edge.set_top(h - p.bottom_edge.height());
         }
-        p.peli.set_height(h - p.superior.height() - p.inferior.height());
-        p.peli.set_width(w - p.izquierda.width() - p.derecha.width() - 10);
+        p.panel.set_height(h - p.title_bar.height() - p.bottom_edge.height());
+        p.panel.set_width(w - p.left_edge.width() - p.right_edge.width() - 10);
         m_ultimo_ancho = whole_twips(w);
         m_ultimo_alto = whole_twips(h);
     } catch (const HostError&) {
@@ -255,16 +256,16 @@ void formulario::on_show() {
         } catch (const HostError&) {
         }
     };
-    step([&] { m_parts.cerrar.zorder(0); });
+    step([&] { m_parts.close_button.zorder(0); });
     step([&] { RecortarFormulario(); });
-    step([&] { PintarBoton(m_parts.cerrar, 1); });
+    step([&] { PintarBoton(m_parts.close_button, 1); });
     step([&] { m_alto1 = whole_twips(height_twips()); });
 }
 
 // Close-button state s (0 chosen, 1 at rest, 2 pressed) in `image`, sized to the cell. Both
 // sides are scaled by the vertical twips per pixel.
 void formulario::PintarBoton(Element& image, std::int16_t state) {
-    Object& strip = m_parts.botones;
+    Object& strip = m_parts.close_strip;
     const std::int32_t x = 19 * std::int32_t(state);
     if (x < INT16_MIN || x > INT16_MAX) throw HostError(err::Overflow);
     put(strip, PictureClip::kClipX, std::int16_t(x));
@@ -280,7 +281,7 @@ void formulario::PintarBoton(Element& image, std::int16_t state) {
 void formulario::set_BotonCerrar(VBool v) {
     if (!v) return;
     try {
-        PintarBoton(m_parts.cerrar, 0);
+        PintarBoton(m_parts.close_button, 0);
         m_boton_cerrar = v;
     } catch (const HostError&) {
     }
@@ -328,9 +329,9 @@ void formulario::MueveFormulario(std::int32_t hwnd) {
 // then the parent form is unloaded. A failure before the unloading keeps the form loaded.
 void formulario::close_click(const char* what) {
     try {
-        PintarBoton(m_parts.cerrar, 2);
+        PintarBoton(m_parts.close_button, 2);
         raise_event(kEvBotonCerrarclick, {});
-        PintarBoton(m_parts.cerrar, 1);
+        PintarBoton(m_parts.close_button, 1);
     } catch (const HostError& e) {
         message(std::string(what) + e.description());
         return;
@@ -342,7 +343,7 @@ void formulario::close_click(const char* what) {
 }
 
 void formulario::copy_title() {
-    for (Element* label : m_parts.label) label->set_caption(m_titulo);
+    for (Element* label : m_parts.titles) label->set_caption(m_titulo);
 }
 
 void formulario::on_got_focus() {
@@ -362,17 +363,17 @@ void formulario::Activa(VBool valor) {
     Parts& p = m_parts;
     try {
         if (!valor) {
-            set_strip_picture(p.recorte, strip_picture(p.recorte_no_activo));
-            p.cerrar.set_visible(false);
-            p.tamano.set_visible(false);
-            p.inicio_barra.set_visible(false);
-            p.finalmenu.set_visible(false);
+            set_strip_picture(p.strip, strip_picture(p.inactive_strip));
+            p.close_button.set_visible(false);
+            p.size_toggle.set_visible(false);
+            p.title_start.set_visible(false);
+            p.title_end.set_visible(false);
         } else {
-            p.inicio_barra.set_visible(true);
-            p.tamano.set_visible(true);
-            p.finalmenu.set_visible(true);
-            set_strip_picture(p.recorte, strip_picture(p.recorte_activo));
-            p.cerrar.set_visible(bool(m_boton_cerrar));
+            p.title_start.set_visible(true);
+            p.size_toggle.set_visible(true);
+            p.title_end.set_visible(true);
+            set_strip_picture(p.strip, strip_picture(p.active_strip));
+            p.close_button.set_visible(bool(m_boton_cerrar));
         }
         Ponergraficos();
     } catch (const HostError&) {
@@ -383,8 +384,8 @@ void formulario::Activa(VBool valor) {
 void formulario::set_Dibujoactivo(std::string path) {
     try {
         PictureRef picture = services().load_picture(path);
-        set_strip_picture(m_parts.recorte_activo, std::move(picture));
-        set_strip_picture(m_parts.recorte, strip_picture(m_parts.recorte_activo));
+        set_strip_picture(m_parts.active_strip, std::move(picture));
+        set_strip_picture(m_parts.strip, strip_picture(m_parts.active_strip));
         Ponergraficos();
     } catch (const HostError&) {
         message("no se encuentra el archivo " + path, MsgBoxIcon::None);
@@ -396,7 +397,7 @@ void formulario::set_Dibujoactivo(std::string path) {
 void formulario::set_DibujoNoActivo(std::string path) {
     m_ruta_no_activo = path;
     try {
-        set_strip_picture(m_parts.recorte_no_activo, services().load_picture(path));
+        set_strip_picture(m_parts.inactive_strip, services().load_picture(path));
     } catch (const HostError&) {
         message("Zandor Fellamir - Vantanitas Glaucia: error al buscar dibujo no activo");
     }
@@ -413,8 +414,8 @@ void formulario::set_Picture(std::string path) {
 }
 
 void formulario::set_toggle(Element& holder, const char* tooltip) {
-    m_parts.tamano.set_picture(holder.picture());
-    m_parts.tamano.set_tooltip(tooltip);
+    m_parts.size_toggle.set_picture(holder.picture());
+    m_parts.size_toggle.set_tooltip(tooltip);
 }
 
 void formulario::set_alto2(std::int32_t v) {
@@ -422,14 +423,14 @@ void formulario::set_alto2(std::int32_t v) {
     try {
         m_alto2 = v;
         if (v == 0) {
-            p.tamano.set_picture(p.tamano_fantasma.picture());
-            p.tamano.set_enabled(false);
+            p.size_toggle.set_picture(p.toggle_off.picture());
+            p.size_toggle.set_enabled(false);
         } else {
-            p.tamano.set_enabled(true);
+            p.size_toggle.set_enabled(true);
             if (v > m_alto1)
-                set_toggle(p.grande, "Muestra más Opciones");
+                set_toggle(p.grow, "Muestra más Opciones");
             else
-                set_toggle(p.pequeno, "Oculta Opciones");
+                set_toggle(p.shrink, "Oculta Opciones");
         }
     } catch (const HostError&) {
         message("Zandor Fellamir - Vantanitas Glaucia: Error al poner Altura 2 ",
@@ -450,9 +451,9 @@ void formulario::toggle_click() {
         ObjectRef form = parent();
         form->let("Height", m_alto2);
         if (growing)
-            set_toggle(p.pequeno, "Oculta Opciones");
+            set_toggle(p.shrink, "Oculta Opciones");
         else
-            set_toggle(p.grande, "Muestra más Opciones");
+            set_toggle(p.grow, "Muestra más Opciones");
         const double top = form->get("Top").to_double();
         if (top + double(height_twips()) > double(services().screen_height_twips()))
             form->let("Top",
@@ -463,9 +464,9 @@ void formulario::toggle_click() {
         set_size_twips(width_twips(), float(m_alto1));
         parent()->let("Height", m_alto1);
         if (growing)
-            set_toggle(p.grande, "Muestra más Opciones");
+            set_toggle(p.grow, "Muestra más Opciones");
         else
-            set_toggle(p.pequeno, "Oculta Opciones");
+            set_toggle(p.shrink, "Oculta Opciones");
     }
     if (double(width_twips()) != double(m_ultimo_ancho)) RecortarFormulario();
 }
@@ -483,9 +484,9 @@ void formulario::set_BasedatosVisible(VBool v) {
         m_basedatos_visible = v;
         Element::HeldChanges held(surface());
         for (int n = 3; n >= 0; --n) {
-            Element& button = *m_parts.basedatos[std::size_t(n)];
+            Element& button = *m_parts.record_buttons[std::size_t(n)];
             button.set_visible(bool(v));
-            button.set_left(m_parts.cerrar.left() - float(n + 1) * button.width() + 25 - 150);
+            button.set_left(m_parts.close_button.left() - float(n + 1) * button.width() + 25 - 150);
         }
     } catch (const HostError&) {
     }
@@ -493,14 +494,14 @@ void formulario::set_BasedatosVisible(VBool v) {
 
 void formulario::set_VerPeli(VBool v) {
     m_ver_peli = v;
-    m_parts.peli.set_visible(bool(v));
+    m_parts.panel.set_visible(bool(v));
 }
 
 void formulario::set_ColordeFondo(std::int32_t rrggbb) {
     try {
         const std::int32_t colour = host_colour_of_rrggbb(rrggbb);
         if (colour < 0) return;
-        m_parts.peli.set_back_color(colour);
+        m_parts.panel.set_back_color(colour);
     } catch (const HostError&) {
     }
 }
@@ -522,30 +523,32 @@ void formulario::on_key_press(std::int16_t&) {
 
 void formulario::element_event(Element& element, std::string_view event, std::span<Variant> args) {
     Parts& p = m_parts;
-    if (&element == &p.cerrar) {
+    if (&element == &p.close_button) {
         if (equals_ignore_case(event, "MouseDown"))
-            PintarBoton(p.cerrar, 2);
+            PintarBoton(p.close_button, 2);
         else if (equals_ignore_case(event, "MouseUp"))
-            PintarBoton(p.cerrar, 1);
+            PintarBoton(p.close_button, 1);
         else if (equals_ignore_case(event, "Click"))
             close_click("Error Cerrar_click: ");
         else if (equals_ignore_case(event, "DblClick"))
             close_click("Error Cerrar_Dblclick: ");
-    } else if (&element == &p.tamano) {
+    } else if (&element == &p.size_toggle) {
         if (equals_ignore_case(event, "MouseDown"))
-            p.tamano.set_picture(p.tamano.picture() == p.pequeno.picture() ? p.pequenoon.picture()
-                                                                           : p.grande_on.picture());
+            p.size_toggle.set_picture(p.size_toggle.picture() == p.shrink.picture()
+                                          ? p.shrink_pressed.picture()
+                                          : p.grow_pressed.picture());
         else if (equals_ignore_case(event, "MouseUp"))
-            p.tamano.set_picture(p.tamano.picture() == p.pequenoon.picture() ? p.pequeno.picture()
-                                                                             : p.grande.picture());
+            p.size_toggle.set_picture(p.size_toggle.picture() == p.shrink_pressed.picture()
+                                          ? p.shrink.picture()
+                                          : p.grow.picture());
         else if (equals_ignore_case(event, "Click"))
             toggle_click();
-    } else if (&element == &p.superior ||
+    } else if (&element == &p.title_bar ||
                (element.name() == "Label1" && element.parent() == &surface())) {
         // Only the left button alone drags (not with another one held as well).
         if (equals_ignore_case(event, "MouseMove") && !args.empty() && args[0].to_integer() == 1)
             drag_window(PadreHwnd);
-        else if (equals_ignore_case(event, "DblClick") && &element != &p.superior)
+        else if (equals_ignore_case(event, "DblClick") && &element != &p.title_bar)
             raise_event(kEvMinimizate, {});
     }
 }

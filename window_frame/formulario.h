@@ -127,31 +127,33 @@ public:
 private:
     // The elements that the behaviour touches, found once by name.
     struct Parts {
-        Object& recorte;
-        Object& recorte_activo;
-        Object& recorte_no_activo;
-        Object& botones;
-        Object& opciones;  // Opciones(0)
-        Element& esquina1;
-        Element& inicio_barra;
-        Element& superior;
-        Element& finalmenu;
-        Element& cerrar;
-        Element& esquina2;
-        Element& izquierda;
-        Element& derecha;
-        Element& esquina3;
-        Element& inferior;
-        Element& tamano;
-        Element& esquina4;
-        Element& grande;
-        Element& pequeno;
-        Element& tamano_fantasma;
-        Element& pequenoon;
-        Element& grande_on;
-        std::array<Element*, 3> label;      // Label1(0) .. Label1(2)
-        std::array<Element*, 4> basedatos;  // Basedatos(0) .. Basedatos(3)
-        Element& peli;
+        Object& strip;           // recorte: the frame strip in use, cut into the eight pieces
+        Object& active_strip;    // RecorteActivo
+        Object& inactive_strip;  // RecorteNoActivo
+        Object& close_strip;     // Botones
+        Object& record_strip;    // Opciones(0)
+        Element& top_left;       // Esquina1
+        Element& title_start;    // InicioBarra
+        Element& title_bar;      // Superior
+        Element& title_end;      // Finalmenu
+        Element& close_button;   // Cerrar
+        Element& top_right;      // Esquina2
+        Element& left_edge;      // izquierda
+        Element& right_edge;     // derecha
+        Element& bottom_left;    // Esquina3
+        Element& bottom_edge;    // Inferior
+        Element& size_toggle;    // Tamano
+        Element& bottom_right;   // Esquina4
+        // Hidden, they hold the size toggle's pictures: to the taller height, to the shorter
+        // one, switched off, and the two pressed.
+        Element& grow;                           // Grande
+        Element& shrink;                         // Pequeno
+        Element& toggle_off;                     // TamanoFantasma
+        Element& shrink_pressed;                 // Pequenoon
+        Element& grow_pressed;                   // GrandeOn
+        std::array<Element*, 3> titles;          // Label1(0) .. Label1(2): the title, its shadows
+        std::array<Element*, 4> record_buttons;  // Basedatos(0) .. Basedatos(3)
+        Element& panel;                          // peli
     };
     Parts load_parts();
 
