@@ -14,24 +14,6 @@ namespace lustrin {
 
 namespace {
 
-Dispatch<Progreso> make_table() {
-    using P = Progreso;
-    return Dispatch<Progreso>("_Progreso", "__Progreso")
-        .field<&P::MostrarPorcentaje>("MostrarPorcentaje", P::kMostrarPorcentaje)
-        .property<&P::Max, &P::set_Max>("Max", P::kMax)
-        .property<&P::Value, &P::set_Value>("Value", P::kValue)
-        .property<&P::Value, &P::set_valor>("valor", P::kValor)
-        .method<&P::UserControl_Initialize>("UserControl_Initialize", P::kUserControlInitialize);
-}
-
-// Built when the library loads, before any object of the class can exist, so that a call does
-// not test a guard first.
-const Dispatch<Progreso> the_table = make_table();
-
-const Dispatch<Progreso>& table() {
-    return the_table;
-}
-
 // A 32-bit result of arithmetic done wider; error 6 when it does not fit.
 std::int32_t fit_long(std::int64_t value) {
     if (value < INT32_MIN || value > INT32_MAX) throw HostError(err::Overflow);
@@ -45,20 +27,22 @@ void let_member(Object& object, DispId id, Variant value) {
 
 }  // namespace
 
+Dispatch<Progreso> Progreso::make_table() {
+    using P = Progreso;
+    return Dispatch<Progreso>("_Progreso", "__Progreso")
+        .field<&P::MostrarPorcentaje>("MostrarPorcentaje", P::kMostrarPorcentaje)
+        .property<&P::Max, &P::set_Max>("Max", P::kMax)
+        .property<&P::Value, &P::set_Value>("Value", P::kValue)
+        .property<&P::Value, &P::set_valor>("valor", P::kValor)
+        .method<&P::UserControl_Initialize>("UserControl_Initialize", P::kUserControlInitialize);
+}
+
 Progreso::Progreso() : m_parts(load_parts()), m_cover_rest(m_parts.cover.left()) {}
 
 Progreso::Parts Progreso::load_parts() {
     load_layout(faldren::ResourceId, faldren::ProgresoLayout);
     return Parts{child_object("Recorte"), child("Picture1"), child("Image1"), child("grafico(3)"),
                  child("Caption")};
-}
-
-const TypeInfo& Progreso::static_type_info() {
-    return table().type_info();
-}
-
-Variant Progreso::invoke(DispId id, Call call, std::span<Variant> args) {
-    return table().invoke(*this, id, call, args);
 }
 
 // Value and UserControl_Initialize run the value change through the interface, so its failure

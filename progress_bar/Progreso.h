@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "hosting/Dispatch.h"
 #include "hosting/UserControl.h"
 
 namespace lustrin {
@@ -10,7 +11,7 @@ namespace lustrin {
 // A horizontal progress bar: a track holding a fixed left cap, a stretched fill and a sliding
 // cover that carries the right cap and the caption. Moving the bar means moving the cover.
 // State lives in memory only; every failure reaches the caller as the runtime's error.
-class Progreso : public UserControl {
+class Progreso : public Dispatched<Progreso, UserControl> {
 public:
     // DISPIDs of the interface _Progreso. Value is the default member.
     enum : DispId {
@@ -23,10 +24,8 @@ public:
 
     Progreso();
 
-    static const TypeInfo& static_type_info();
-    const TypeInfo& type_info() const override { return static_type_info(); }
-    Variant invoke(DispId id, Call call, std::span<Variant> args) override;
-    using Object::invoke;
+    // The interface _Progreso, bound to the members below; Dispatched builds it once.
+    static Dispatch<Progreso> make_table();
 
     // The caption shows the percentage when True, the plain value when False; read at each
     // value change.

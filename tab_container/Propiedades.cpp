@@ -15,9 +15,6 @@ namespace lustrin {
 
 namespace {
 
-// The page's dispatch interface has no members of its own.
-const Dispatch<Propiedades> the_table = Dispatch<Propiedades>("_Propiedades");
-
 // The text of a stepped field: the shortest decimal text of the number, without blanks
 // (3, -1, 2.5).
 std::string stepped_text(double value) {
@@ -33,24 +30,21 @@ std::string whole_text(std::int32_t value) {
 
 }  // namespace
 
+// The page's dispatch interface has no members of its own.
+Dispatch<Propiedades> Propiedades::make_table() {
+    return Dispatch<Propiedades>("_Propiedades");
+}
+
 Propiedades::Propiedades() : m_parts(load_parts()) {}
 
 Propiedades::Parts Propiedades::load_parts() {
     load_layout(tirrabel::ResourceId, tirrabel::PropiedadesLayout);
-    return Parts{child("Solapas"),     child("Activa"),      child("Text1"),
-                 child("Menos"),       child("Command1"),    child("MasPestanas"),
-                 child("MenosPestanas"), child("RojoT"),     child("VerdeT"),
-                 child("AzulT"),       child("Rojo"),        child("Verde"),
-                 child("Azul"),        child("Colorde"),     child("MuestraColor"),
-                 child("CodigoColor"), child("Command2")};
-}
-
-const TypeInfo& Propiedades::static_type_info() {
-    return the_table.type_info();
-}
-
-Variant Propiedades::invoke(DispId id, Call call, std::span<Variant> args) {
-    return the_table.invoke(*this, id, call, args);
+    return Parts{child("Solapas"),       child("Activa"),   child("Text1"),
+                 child("Menos"),         child("Command1"), child("MasPestanas"),
+                 child("MenosPestanas"), child("RojoT"),    child("VerdeT"),
+                 child("AzulT"),         child("Rojo"),     child("Verde"),
+                 child("Azul"),          child("Colorde"),  child("MuestraColor"),
+                 child("CodigoColor"),   child("Command2")};
 }
 
 void Propiedades::on_page_create() {
@@ -128,8 +122,7 @@ Element* Propiedades::box_of(const Element& bar) {
 void Propiedades::bar_changed(Element& bar) {
     Parts& p = m_parts;
     box_of(bar)->set_text(whole_text(bar.value()));
-    p.muestra_color.set_back_color(p.rojo.value() + 256 * p.verde.value() +
-                                   65536 * p.azul.value());
+    p.muestra_color.set_back_color(p.rojo.value() + 256 * p.verde.value() + 65536 * p.azul.value());
     // The code is the colour as the preview holds it.
     p.codigo_color.set_text(whole_text(p.muestra_color.back_color()));
     m_colour_changed = true;

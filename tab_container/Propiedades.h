@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "hosting/Dispatch.h"
 #include "hosting/PropertyPage.h"
 
 namespace lustrin {
@@ -12,14 +13,12 @@ namespace lustrin {
 // three bars that it sends as the background or the border colour only when the page is applied,
 // and only once a bar has moved. It reads nothing back from the container: each page starts from
 // its own fields' designed values.
-class Propiedades : public PropertyPage {
+class Propiedades : public Dispatched<Propiedades, PropertyPage> {
 public:
     Propiedades();
 
-    static const TypeInfo& static_type_info();
-    const TypeInfo& type_info() const override { return static_type_info(); }
-    Variant invoke(DispId id, Call call, std::span<Variant> args) override;
-    using Object::invoke;
+    // The interface _Propiedades, bound to the members below; Dispatched builds it once.
+    static Dispatch<Propiedades> make_table();
 
     std::string caption() const override { return surface().caption(); }
     void on_page_create() override;

@@ -13,30 +13,6 @@ namespace lustrin {
 
 namespace {
 
-Dispatch<Solapa> make_table() {
-    using S = Solapa;
-    auto tab = [](const char* name) { return ParamInfo{name, VarType::Integer, true}; };
-    return Dispatch<Solapa>("_Solapa", "__Solapa")
-        .method<&S::PestanaVisible>("PestanaVisible", S::kPestanaVisible, {"index", "Valor"})
-        .method<&S::PestanaEsvisible>("PestanaEsvisible", S::kPestanaEsvisible, {"index"})
-        .property<&S::VerPelicula, &S::set_VerPelicula>("VerPelicula", S::kVerPelicula)
-        .property<&S::PeliculaFondo, &S::set_PeliculaFondo>("PeliculaFondo", S::kPeliculaFondo)
-        .property<&S::SolapaActiva, &S::set_SolapaActiva>("SolapaActiva", S::kSolapaActiva)
-        .method<&S::NombreSolapa>("NombreSolapa", S::kNombreSolapa, {"Nombre", "Numero"})
-        .property<&S::Enabled, &S::set_Enabled>("Enabled", S::kEnabled)
-        .property_let<&S::set_Solapa>("Solapa", S::kSolapa)
-        .property_let<&S::set_NombreMarco>("NombreMarco", S::kNombreMarco)
-        .property_let<&S::set_colorfondo>("colorfondo", S::kcolorfondo)
-        .property_let<&S::set_colorBorde>("colorBorde", S::kcolorBorde)
-        .event("MostrarFrameSolapa", S::kMostrarFrameSolapa, {tab("Numero")})
-        .event("OcultarFrameSolapa", S::kOcultarFrameSolapa, {tab("Numero")})
-        .event("Click", S::kClick, {tab("PreviousTab")})
-        .event("Inicializado", S::kInicializado);
-}
-
-// Built when the library loads, before any object of the class can exist.
-const Dispatch<Solapa> the_table = make_table();
-
 // The stored name of a tab added through the count and never named, and the name that a new
 // container gives its first tab (and a bag without a name restores).
 constexpr std::string_view AddedTabName = " Zandor Fellamir  ";
@@ -77,6 +53,27 @@ void let_member(Object& object, std::string_view name, Variant value) {
 
 }  // namespace
 
+Dispatch<Solapa> Solapa::make_table() {
+    using S = Solapa;
+    auto tab = [](const char* name) { return ParamInfo{name, VarType::Integer, true}; };
+    return Dispatch<Solapa>("_Solapa", "__Solapa")
+        .method<&S::PestanaVisible>("PestanaVisible", S::kPestanaVisible, {"index", "Valor"})
+        .method<&S::PestanaEsvisible>("PestanaEsvisible", S::kPestanaEsvisible, {"index"})
+        .property<&S::VerPelicula, &S::set_VerPelicula>("VerPelicula", S::kVerPelicula)
+        .property<&S::PeliculaFondo, &S::set_PeliculaFondo>("PeliculaFondo", S::kPeliculaFondo)
+        .property<&S::SolapaActiva, &S::set_SolapaActiva>("SolapaActiva", S::kSolapaActiva)
+        .method<&S::NombreSolapa>("NombreSolapa", S::kNombreSolapa, {"Nombre", "Numero"})
+        .property<&S::Enabled, &S::set_Enabled>("Enabled", S::kEnabled)
+        .property_let<&S::set_Solapa>("Solapa", S::kSolapa)
+        .property_let<&S::set_NombreMarco>("NombreMarco", S::kNombreMarco)
+        .property_let<&S::set_colorfondo>("colorfondo", S::kcolorfondo)
+        .property_let<&S::set_colorBorde>("colorBorde", S::kcolorBorde)
+        .event("MostrarFrameSolapa", S::kMostrarFrameSolapa, {tab("Numero")})
+        .event("OcultarFrameSolapa", S::kOcultarFrameSolapa, {tab("Numero")})
+        .event("Click", S::kClick, {tab("PreviousTab")})
+        .event("Inicializado", S::kInicializado);
+}
+
 Solapa::Solapa() : m_parts(load_parts()), m_headers(surface(), "Pestana") {}
 
 Solapa::~Solapa() = default;
@@ -86,14 +83,6 @@ Solapa::Parts Solapa::load_parts() {
     return Parts{child("SuperiorFrame"), child("InicioBarra"),   child("FinalBarra"),
                  child("Superior"),      child("Contenedor(0)"), child("Contenedor(1)"),
                  child("Recuadro")};
-}
-
-const TypeInfo& Solapa::static_type_info() {
-    return the_table.type_info();
-}
-
-Variant Solapa::invoke(DispId id, Call call, std::span<Variant> args) {
-    return the_table.invoke(*this, id, call, args);
 }
 
 void Solapa::on_initialize() {

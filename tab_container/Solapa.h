@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "hosting/Dispatch.h"
 #include "hosting/ElementArray.h"
 #include "hosting/UserControl.h"
 #include "tab_container/Tirrabel.h"
@@ -15,7 +16,7 @@ namespace lustrin {
 // headers are the element array Pestana, header 1 from the layout, the others created through the
 // registry as the tab count grows. The tabs, their names, the active tab and the colours are kept
 // in the host's property bag.
-class Solapa : public UserControl {
+class Solapa : public Dispatched<Solapa, UserControl> {
 public:
     // DISPIDs of the interface _Solapa, in slot order.
     enum : DispId {
@@ -41,10 +42,8 @@ public:
         return {std::string(tirrabel::PropiedadesProgId)};
     }
 
-    static const TypeInfo& static_type_info();
-    const TypeInfo& type_info() const override { return static_type_info(); }
-    Variant invoke(DispId id, Call call, std::span<Variant> args) override;
-    using Object::invoke;
+    // The interface _Solapa, bound to the members below; Dispatched builds it once.
+    static Dispatch<Solapa> make_table();
 
     // Shows or hides one header; no other header moves. A header that does not exist: nothing.
     void PestanaVisible(std::int16_t& index, VBool& Valor);

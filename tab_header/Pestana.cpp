@@ -12,7 +12,17 @@ namespace lustrin {
 
 namespace {
 
-Dispatch<Pestana> make_table() {
+// Key codes of the arrow keys that the header reports.
+constexpr std::int16_t KeyLeft = 37;
+constexpr std::int16_t KeyRight = 39;
+
+// How far the frames reach past the left edge of the right piece, in twips: 130 past the
+// control's own edge, which clips them.
+constexpr float FrameReach = 250;
+
+}  // namespace
+
+Dispatch<Pestana> Pestana::make_table() {
     using P = Pestana;
     return Dispatch<Pestana>("_Pestana", "__Pestana")
         .field<&P::LeyendaInt>("LeyendaInt", P::kLeyendaInt)
@@ -24,19 +34,6 @@ Dispatch<Pestana> make_table() {
         .event("TeclaPulsada", P::kTeclaPulsada, {ParamInfo{"Direccion", VarType::String, true}});
 }
 
-// Built when the library loads, before any object of the class can exist.
-const Dispatch<Pestana> the_table = make_table();
-
-// Key codes of the arrow keys that the header reports.
-constexpr std::int16_t KeyLeft = 37;
-constexpr std::int16_t KeyRight = 39;
-
-// How far the frames reach past the left edge of the right piece, in twips: 130 past the
-// control's own edge, which clips them.
-constexpr float FrameReach = 250;
-
-}  // namespace
-
 Pestana::Pestana() : m_parts(load_parts()) {}
 
 Pestana::Parts Pestana::load_parts() {
@@ -45,14 +42,6 @@ Pestana::Parts Pestana::load_parts() {
                  child("IconoONPicture"), child("Centro"),          child("Izquierda"),
                  child("FrameOff"),       child("IconoOffPicture"), child("Caption1"),
                  child("Derechaoff"),     child("CentroOff")};
-}
-
-const TypeInfo& Pestana::static_type_info() {
-    return the_table.type_info();
-}
-
-Variant Pestana::invoke(DispId id, Call call, std::span<Variant> args) {
-    return the_table.invoke(*this, id, call, args);
 }
 
 void Pestana::set_ColorLeyenda(std::int32_t colour) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "hosting/Dispatch.h"
 #include "hosting/UserControl.h"
 
 namespace lustrin {
@@ -11,7 +12,7 @@ namespace lustrin {
 // stretched centre, a right piece, an icon and a caption. The caption sets the tab's width; the
 // left and right arrow keys are reported as TeclaPulsada. Apart from LeyendaInt the state lives in
 // the child elements; nothing is persisted. Only the icon setters trap errors.
-class Pestana : public UserControl {
+class Pestana : public Dispatched<Pestana, UserControl> {
 public:
     // DISPIDs of the interface _Pestana, in slot order.
     enum : DispId {
@@ -27,10 +28,8 @@ public:
 
     Pestana();
 
-    static const TypeInfo& static_type_info();
-    const TypeInfo& type_info() const override { return static_type_info(); }
-    Variant invoke(DispId id, Call call, std::span<Variant> args) override;
-    using Object::invoke;
+    // The interface _Pestana, bound to the members below; Dispatched builds it once.
+    static Dispatch<Pestana> make_table();
 
     // The caption text last given through Leyenda, or whatever a caller stores here; storing
     // changes nothing on screen.

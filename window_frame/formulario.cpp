@@ -16,7 +16,42 @@ namespace {
 
 constexpr const char* kCaption = "Zandor Fellamir - Vantanitas Glaucia";
 
-Dispatch<formulario> make_table() {
+// The picture strips are reached late-bound, by DISPID, as any host reaches them.
+void put(Object& strip, DispId id, std::int16_t value) {
+    Variant v(value);
+    strip.invoke(id, Call::Let, std::span<Variant>(&v, 1));
+}
+std::int16_t read(Object& strip, DispId id) {
+    return strip.invoke(id, Call::Get, {}).to_integer();
+}
+PictureRef cut(Object& strip, std::int16_t x, std::int16_t y, std::int16_t w, std::int16_t h) {
+    put(strip, PictureClip::kClipX, x);
+    put(strip, PictureClip::kClipY, y);
+    put(strip, PictureClip::kClipWidth, w);
+    put(strip, PictureClip::kClipHeight, h);
+    return strip.invoke(PictureClip::kClip, Call::Get, {}).to_picture();
+}
+PictureRef strip_picture(Object& strip) {
+    return strip.invoke(PictureClip::kPicture, Call::Get, {}).to_picture();
+}
+void set_strip_picture(Object& strip, PictureRef p) {
+    Variant v(std::move(p));
+    strip.invoke(PictureClip::kPicture, Call::Set, std::span<Variant>(&v, 1));
+}
+
+// Sizes that the runtime keeps as Single, remembered as whole twips (ties to even).
+std::int32_t whole_twips(float v) {
+    return round_to_long(double(v));
+}
+
+void message(const std::string& text, MsgBoxIcon icon = MsgBoxIcon::Critical,
+             std::string_view caption = kCaption) {
+    services().message_box(text, icon, caption);
+}
+
+}  // namespace
+
+Dispatch<formulario> formulario::make_table() {
     using F = formulario;
     return Dispatch<formulario>("_formulario", "__formulario")
         .field<&F::PadreHwnd>("PadreHwnd", F::kPadreHwnd)
@@ -59,44 +94,6 @@ Dispatch<formulario> make_table() {
                {ParamInfo{"Peliremote", VarType::String, true}});
 }
 
-// Built when the library loads, before any object of the class can exist.
-const Dispatch<formulario> the_table = make_table();
-
-// The picture strips are reached late-bound, by DISPID, as any host reaches them.
-void put(Object& strip, DispId id, std::int16_t value) {
-    Variant v(value);
-    strip.invoke(id, Call::Let, std::span<Variant>(&v, 1));
-}
-std::int16_t read(Object& strip, DispId id) {
-    return strip.invoke(id, Call::Get, {}).to_integer();
-}
-PictureRef cut(Object& strip, std::int16_t x, std::int16_t y, std::int16_t w, std::int16_t h) {
-    put(strip, PictureClip::kClipX, x);
-    put(strip, PictureClip::kClipY, y);
-    put(strip, PictureClip::kClipWidth, w);
-    put(strip, PictureClip::kClipHeight, h);
-    return strip.invoke(PictureClip::kClip, Call::Get, {}).to_picture();
-}
-PictureRef strip_picture(Object& strip) {
-    return strip.invoke(PictureClip::kPicture, Call::Get, {}).to_picture();
-}
-void set_strip_picture(Object& strip, PictureRef p) {
-    Variant v(std::move(p));
-    strip.invoke(PictureClip::kPicture, Call::Set, std::span<Variant>(&v, 1));
-}
-
-// Sizes that the runtime keeps as Single, remembered as whole twips (ties to even).
-std::int32_t whole_twips(float v) {
-    return round_to_long(double(v));
-}
-
-void message(const std::string& text, MsgBoxIcon icon = MsgBoxIcon::Critical,
-             std::string_view caption = kCaption) {
-    services().message_box(text, icon, caption);
-}
-
-}  // namespace
-
 formulario::formulario() : m_parts(load_parts()) {}
 
 formulario::Parts formulario::load_parts() {
@@ -127,14 +124,6 @@ formulario::Parts formulario::load_parts() {
                  {&child("Basedatos(0)"), &child("Basedatos(1)"), &child("Basedatos(2)"),
                   &child("Basedatos(3)")},
                  child("peli")};
-}
-
-const TypeInfo& formulario::static_type_info() {
-    return the_table.type_info();
-}
-
-Variant formulario::invoke(DispId id, Call call, std::span<Variant> args) {
-    return the_table.invoke(*this, id, call, args);
 }
 
 ObjectRef formulario::parent() const {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "hosting/Dispatch.h"
 #include "hosting/UserControl.h"
 
 namespace lustrin {
@@ -12,7 +13,7 @@ namespace lustrin {
 // edges and bottom bar from small pieces cut out of picture strips, keeps a close button, a
 // two-height size toggle, a title with a shadow, four record buttons and an inner panel, and
 // drives its parent form. It persists nothing; every value lives as long as the instance.
-class formulario : public UserControl {
+class formulario : public Dispatched<formulario, UserControl> {
 public:
     // DISPIDs of _formulario, in the order of its slots. A property that is both read and written
     // has one DISPID for both, in the slot where it first appears.
@@ -59,10 +60,8 @@ public:
 
     formulario();
 
-    static const TypeInfo& static_type_info();
-    const TypeInfo& type_info() const override { return static_type_info(); }
-    Variant invoke(DispId id, Call call, std::span<Variant> args) override;
-    using Object::invoke;
+    // The interface _formulario, bound to the members below; Dispatched builds it once.
+    static Dispatch<formulario> make_table();
 
     // Public fields: the parent window's handles, filled at Show, and two values that the frame
     // only sets.
