@@ -9,8 +9,14 @@
 
 namespace lustrin {
 
-// The kinds of numbered resources a library carries (its toolbox picture is bitmap 30000).
+// The kinds of numbered resources a library carries.
 enum class ResourceKind { Bitmap };
+
+// A control library's 16 x 15 toolbox picture, as a designer asks for it: its bitmap resource
+// ToolboxResource, embedded as the file ToolboxBitmap of its folder (the TOOLBOX of
+// lustrin_control_library, which numbers it so).
+inline constexpr int ToolboxResource = 30000;
+inline constexpr std::string_view ToolboxBitmap = "skin/toolbox.bmp";
 
 // Files embedded in a library at build time (layouts, skins), grouped by the library's id. Some
 // of them are also the library's numbered resources, found by kind and number. The registration

@@ -8,9 +8,4 @@ namespace lustrin::glaucia {
 inline constexpr std::string_view ResourceId = "ventanasglaucia";
 inline constexpr std::string_view FormularioLayout = "layout/formulario.json";
 
-// The designer's 16 x 15 toolbox icon is the library's bitmap resource 30000; it is embedded as
-// this file.
-inline constexpr int ToolboxResource = 30000;
-inline constexpr std::string_view ToolboxBitmap = "skin/toolbox.bmp";
-
 }  // namespace lustrin::glaucia

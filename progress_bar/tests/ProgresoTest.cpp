@@ -383,7 +383,7 @@ TEST_F(ProgresoTest, EmbeddedBitmapsHaveTheirSizes) {
         int px_width, px_height;
     };
     for (const Bitmap& b :
-         {Bitmap{faldren::ToolboxBitmap, 16, 15}, Bitmap{"skin/left_cap.png", 9, 17},
+         {Bitmap{ToolboxBitmap, 16, 15}, Bitmap{"skin/left_cap.png", 9, 17},
           Bitmap{"skin/right_cap.png", 9, 17}, Bitmap{"skin/fill_strip.png", 34, 15}}) {
         SCOPED_TRACE(b.path);
         const PictureRef p = services.decode_picture(resource(faldren::ResourceId, b.path));
@@ -391,9 +391,8 @@ TEST_F(ProgresoTest, EmbeddedBitmapsHaveTheirSizes) {
         EXPECT_EQ(p->px_height(), b.px_height);
     }
     // The toolbox picture is also found by its number.
-    const auto by_number =
-        resource(faldren::ResourceId, ResourceKind::Bitmap, faldren::ToolboxResource);
-    const auto by_name = resource(faldren::ResourceId, faldren::ToolboxBitmap);
+    const auto by_number = resource(faldren::ResourceId, ResourceKind::Bitmap, ToolboxResource);
+    const auto by_name = resource(faldren::ResourceId, ToolboxBitmap);
     EXPECT_EQ(by_number.data(), by_name.data());
     EXPECT_EQ(by_number.size(), by_name.size());
 }

@@ -158,7 +158,7 @@ TEST_F(SolapaTest, TypeInfoListsTheMembersInSlotOrderAndTheFourEvents) {
     EXPECT_EQ(tirrabel::SolapaPropertyPages.size(), 1u);
     EXPECT_EQ(tirrabel::SolapaPropertyPages[0], "Propiedades");
     const PictureRef toolbox =
-        services.decode_picture(resource(tirrabel::ResourceId, tirrabel::ToolboxBitmap));
+        services.decode_picture(resource(tirrabel::ResourceId, ToolboxBitmap));
     EXPECT_EQ(toolbox->px_width(), 16);
     EXPECT_EQ(toolbox->px_height(), 15);
 }

@@ -327,8 +327,7 @@ TEST_F(PestanaTest, CreatedTheHeaderShowsItsDesignedStateAndStacking) {
 }
 
 TEST_F(PestanaTest, TheToolboxBitmapIs16By15) {
-    const PictureRef p =
-        services.decode_picture(resource(pestanas::ResourceId, pestanas::ToolboxBitmap));
+    const PictureRef p = services.decode_picture(resource(pestanas::ResourceId, ToolboxBitmap));
     EXPECT_EQ(p->px_width(), 16);
     EXPECT_EQ(p->px_height(), 15);
 }
