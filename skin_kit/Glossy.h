@@ -113,15 +113,27 @@ inline QImage clear(int width, int height, QRgb ground = Transparent) {
     return image;
 }
 
-inline bool save(const QImage& image, const QDir& dir, const char* name, const char* format,
-                 const char* tool) {
-    const QString path = dir.filePath(QString::fromUtf8(name));
-    if (image.save(path, format)) return true;
-    std::fprintf(stderr, "%s: cannot write %s\n", tool, qPrintable(path));
-    return false;
-}
+// Where a generator writes its skins, and the tool's name for its messages.
+class Output {
+public:
+    Output(const QDir& dir, const char* tool) : m_dir(dir), m_tool(tool) {}
 
-// The main of a generator: `tool OUTPUT_DIR`, then `draw(dir)` writes the skins into it.
+    // Writes `image` into the folder as `name`, in the format that its suffix names (.png,
+    // .bmp); false, after a message, when it cannot. Qt's BMP writer stores an opaque RGB32
+    // image as 24 bits per pixel, as a toolbox picture must be.
+    bool save(const QImage& image, const char* name) const {
+        const QString path = m_dir.filePath(QString::fromUtf8(name));
+        if (image.save(path)) return true;
+        std::fprintf(stderr, "%s: cannot write %s\n", m_tool, qPrintable(path));
+        return false;
+    }
+
+private:
+    QDir m_dir;
+    const char* m_tool;
+};
+
+// The main of a generator: `tool OUTPUT_DIR`, then `draw(output)` writes the skins into it.
 template <class Draw>
 int generator_main(int argc, char** argv, const char* tool, Draw draw) {
     if (argc != 2) {
@@ -133,7 +145,7 @@ int generator_main(int argc, char** argv, const char* tool, Draw draw) {
         std::fprintf(stderr, "%s: no such folder: %s\n", tool, argv[1]);
         return 1;
     }
-    return draw(dir) ? 0 : 1;
+    return draw(Output(dir, tool)) ? 0 : 1;
 }
 
 }  // namespace lustrin::skin

@@ -124,13 +124,8 @@ QImage toolbox() {
 
 int main(int argc, char** argv) {
     using namespace lustrin;
-    return skin::generator_main(argc, argv, "faldren_skingen", [](const QDir& dir) {
-        auto save = [&](const QImage& image, const char* name, const char* format) {
-            return skin::save(image, dir, name, format, "faldren_skingen");
-        };
-        // Qt's BMP writer stores an opaque RGB32 image as 24 bits per pixel.
-        return save(left_cap(), "left_cap.png", "PNG") &&
-               save(right_cap(), "right_cap.png", "PNG") &&
-               save(fill_strip(), "fill_strip.png", "PNG") && save(toolbox(), "toolbox.bmp", "BMP");
+    return skin::generator_main(argc, argv, "faldren_skingen", [](const skin::Output& out) {
+        return out.save(left_cap(), "left_cap.png") && out.save(right_cap(), "right_cap.png") &&
+               out.save(fill_strip(), "fill_strip.png") && out.save(toolbox(), "toolbox.bmp");
     });
 }

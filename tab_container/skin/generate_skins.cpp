@@ -90,13 +90,8 @@ QImage toolbox() {
 
 int main(int argc, char** argv) {
     using namespace lustrin;
-    return skin::generator_main(argc, argv, "solapa_skingen", [](const QDir& dir) {
-        auto save = [&](const QImage& image, const char* name, const char* format) {
-            return skin::save(image, dir, name, format, "solapa_skingen");
-        };
-        // Qt's BMP writer stores an opaque RGB32 image as 24 bits per pixel.
-        return save(left_cap(), "bar_left.png", "PNG") &&
-               save(right_cap(), "bar_right.png", "PNG") &&
-               save(middle(), "bar_middle.png", "PNG") && save(toolbox(), "toolbox.bmp", "BMP");
+    return skin::generator_main(argc, argv, "solapa_skingen", [](const skin::Output& out) {
+        return out.save(left_cap(), "bar_left.png") && out.save(right_cap(), "bar_right.png") &&
+               out.save(middle(), "bar_middle.png") && out.save(toolbox(), "toolbox.bmp");
     });
 }

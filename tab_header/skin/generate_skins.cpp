@@ -201,19 +201,15 @@ QImage toolbox() {
 
 int main(int argc, char** argv) {
     using namespace lustrin;
-    return skin::generator_main(argc, argv, "pestana_skingen", [](const QDir& dir) {
-        auto save = [&](const QImage& image, const char* name, const char* format) {
-            return skin::save(image, dir, name, format, "pestana_skingen");
-        };
+    return skin::generator_main(argc, argv, "pestana_skingen", [](const skin::Output& out) {
         const Piece left{10, true, false}, centre{37, false, false}, right{8, false, true};
-        // Qt's BMP writer stores an opaque RGB32 image as 24 bits per pixel.
-        return save(piece(left, Active), "active_left.png", "PNG") &&
-               save(piece(centre, Active), "active_centre.png", "PNG") &&
-               save(piece(right, Active), "active_right.png", "PNG") &&
-               save(piece(left, Inactive), "inactive_left.png", "PNG") &&
-               save(piece(centre, Inactive), "inactive_centre.png", "PNG") &&
-               save(piece(right, Inactive), "inactive_right.png", "PNG") &&
-               save(tick(), "icon_on.png", "PNG") && save(cross(), "icon_off.png", "PNG") &&
-               save(toolbox(), "toolbox.bmp", "BMP");
+        return out.save(piece(left, Active), "active_left.png") &&
+               out.save(piece(centre, Active), "active_centre.png") &&
+               out.save(piece(right, Active), "active_right.png") &&
+               out.save(piece(left, Inactive), "inactive_left.png") &&
+               out.save(piece(centre, Inactive), "inactive_centre.png") &&
+               out.save(piece(right, Inactive), "inactive_right.png") &&
+               out.save(tick(), "icon_on.png") && out.save(cross(), "icon_off.png") &&
+               out.save(toolbox(), "toolbox.bmp");
     });
 }

@@ -293,24 +293,20 @@ QImage toolbox() {
 
 int main(int argc, char** argv) {
     using namespace lustrin;
-    return skin::generator_main(argc, argv, "glaucia_skingen", [](const QDir& dir) {
-        auto save = [&](const QImage& image, const char* name, const char* format) {
-            return skin::save(image, dir, name, format, "glaucia_skingen");
-        };
+    return skin::generator_main(argc, argv, "glaucia_skingen", [](const skin::Output& out) {
         const QRgb red = qRgb(0xC0, 0x28, 0x28), bright = qRgb(0xFF, 0x30, 0x30),
                    navy = qRgb(0x14, 0x22, 0x55), grey = qRgb(0x80, 0x8C, 0x99);
-        // Qt's BMP writer stores an opaque RGB32 image as 24 bits per pixel.
-        return save(frame_strip(k_active), "frame_active.png", "PNG") &&
-               save(frame_strip(k_inactive), "frame_inactive.png", "PNG") &&
-               save(close_strip(), "close_button.png", "PNG") &&
-               save(record_strip(false), "record_buttons.png", "PNG") &&
-               save(record_strip(true), "record_buttons_washed.png", "PNG") &&
-               save(toggle(red, false), "toggle_grande.png", "PNG") &&
-               save(toggle(red, true), "toggle_pequeno.png", "PNG") &&
-               save(toggle(bright, false), "toggle_grande_on.png", "PNG") &&
-               save(toggle(bright, true), "toggle_pequeno_on.png", "PNG") &&
-               save(toggle(navy, true), "toggle_fantasma.png", "PNG") &&
-               save(toggle(grey, false), "toggle_designer.png", "PNG") &&
-               save(toolbox(), "toolbox.bmp", "BMP");
+        return out.save(frame_strip(k_active), "frame_active.png") &&
+               out.save(frame_strip(k_inactive), "frame_inactive.png") &&
+               out.save(close_strip(), "close_button.png") &&
+               out.save(record_strip(false), "record_buttons.png") &&
+               out.save(record_strip(true), "record_buttons_washed.png") &&
+               out.save(toggle(red, false), "toggle_grande.png") &&
+               out.save(toggle(red, true), "toggle_pequeno.png") &&
+               out.save(toggle(bright, false), "toggle_grande_on.png") &&
+               out.save(toggle(bright, true), "toggle_pequeno_on.png") &&
+               out.save(toggle(navy, true), "toggle_fantasma.png") &&
+               out.save(toggle(grey, false), "toggle_designer.png") &&
+               out.save(toolbox(), "toolbox.bmp");
     });
 }
