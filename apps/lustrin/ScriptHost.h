@@ -13,6 +13,7 @@
 
 #include "Log.h"
 #include "RecordingServices.h"
+#include "ScriptScreen.h"
 #include "hosting/FormFile.h"
 #include "hosting/HostForm.h"
 
@@ -23,6 +24,11 @@ namespace lustrin {
 // Runs Lua 5.4 scripts against a headless host: the `lustrin` table of docs/automation.md, host
 // forms with their controls, late binding by member name, event handlers written in Lua and the
 // log of what the host saw. One script per host.
+//
+// Its parts: ScriptApi.h lists the functions that Lua calls; ScriptObjects (the boxes of objects
+// and their late binding), ScriptLibrary.cpp (the `lustrin` table), ScriptEvents.cpp (events,
+// handlers and the log), ScriptScreen (all that needs the screen, the host's only use of Qt) and
+// FormSandbox (what form code may reach) hold them and what they call.
 //
 // Lua raises errors with longjmp, which would skip C++ destructors; so every function that Lua
 // calls catches what the host throws and turns it into a Lua error only once its own C++ objects
@@ -59,6 +65,7 @@ public:
     // The forms that the script made and that are still loaded.
     std::vector<std::shared_ptr<HostForm>> loaded_forms() const;
 
+    // What the forms tell the host, recorded in the log; events run their handlers first.
     void form_unloaded(HostForm& form) override;
     void control_property_changed(HostForm& form, Element& control, std::string_view key) override;
     void form_region_changed(HostForm& form) override;
@@ -66,10 +73,12 @@ public:
     void element_event(HostForm& form, Element& element, std::string_view event,
                        std::span<Variant> args) override;
 
-    struct Api;  // the functions that Lua calls, in ScriptHost.cpp
+    struct Api;  // the functions that Lua calls (ScriptApi.h)
     friend struct Api;
 
 private:
+    // --- events and handlers (ScriptEvents.cpp) --------------------------------------------------
+
     // The Lua functions that handle the events of one source, by lower-cased event name.
     struct Handlers {
         std::weak_ptr<Object> source;
@@ -78,9 +87,6 @@ private:
         std::map<std::string, std::vector<int>> by_event;  // registry references
     };
 
-    // Observes the form and keeps it until the script ends.
-    ObjectRef keep_form(std::shared_ptr<HostForm> form);
-    HostForm* form_of(Element& element);
     // Listens to the events of `source` (once), recording them under `log_name`.
     Handlers& listen(const ObjectRef& source, std::string log_name);
     void forget(Object* source);
@@ -109,6 +115,24 @@ private:
     lua_State* handler_thread() const;
     // Shows an error of form code that arrived from the event loop; the form goes on.
     void report_handler_error(const std::string& handler, const std::string& message);
+    // Calls the function of timer `id`, at registry reference `ref`.
+    void timer_tick(int id, int ref);
+
+    // --- script objects (ScriptObjects.cpp) ------------------------------------------------------
+
+    void remember_created(const ObjectRef& object, std::string progid);
+    // "<PicClip.PictureClip>", "<Form Principal>", "<Faldren.Progreso barra>", "<Label lblTitulo>".
+    std::string describe(Object& object) const;
+    // The DISPID of the member named by the Lua string at `i` in `type` (error 438 when it has
+    // none). Found once per type and string: a script names its members with the same few
+    // strings, which Lua keeps one of each (short ones) and which stay put while they live.
+    DispId member_id(lua_State* L, int i, const TypeInfo& type);
+
+    // --- the host (ScriptHost.cpp) ---------------------------------------------------------------
+
+    // Observes the form and keeps it until the script ends.
+    ObjectRef keep_form(std::shared_ptr<HostForm> form);
+    HostForm* form_of(Element& element);
     // lustrin.timer(ms, fn) and lustrin.stop_timer(id).
     int start_timer(int ms, int ref);
     void stop_timer(int id);
@@ -123,8 +147,7 @@ private:
     bool m_event_loop = false;
     // The names that form code gave its handlers (by registry reference), for its error messages.
     std::unordered_map<int, std::string> m_handler_names;
-    struct Timers;
-    std::unique_ptr<Timers> m_timers;
+    ScreenTimers m_timers;
     std::vector<std::shared_ptr<HostForm>> m_forms;
     int m_forms_made = 0;
     std::unordered_map<Object*, Handlers> m_handlers;
@@ -134,14 +157,6 @@ private:
         std::string progid;
     };
     std::unordered_map<const Object*, Created> m_created;
-    void remember_created(const ObjectRef& object, std::string progid);
-    // "<PicClip.PictureClip>", "<Form Principal>", "<Faldren.Progreso barra>", "<Label lblTitulo>".
-    std::string describe(Object& object) const;
-
-    // The DISPID of the member named by the Lua string at `i` in `type` (error 438 when it has
-    // none). Found once per type and string: a script names its members with the same few
-    // strings, which Lua keeps one of each (short ones) and which stay put while they live.
-    DispId member_id(lua_State* L, int i, const TypeInfo& type);
     struct KnownName {
         const TypeInfo* type = nullptr;
         const char* name = nullptr;  // the string's text, kept alive by the anchors' table
