@@ -109,44 +109,6 @@ int qt_argc = 1;
 char qt_program[] = "lustrin";
 char* qt_argv[] = {qt_program, nullptr};
 
-bool prepare_window(bool wanted);
-bool display_reached(bool window, const char* command);
-
-// With `show`, the forms that the script leaves loaded stay on screen, their events and timers
-// running the script's handlers, until the last window is closed.
-int run_script(const std::string& file, const std::vector<std::string>& args, bool show) {
-    if (show)
-        prepare_window(true);
-    else
-        draw_off_screen_unless_told();
-    QApplication app(qt_argc, qt_argv);
-    show = display_reached(show, "script");
-    lustrin::Log log;
-    lustrin::RecordingServices services(log);
-    lustrin::ScopedServices installed(services);
-    std::string error;
-    bool ok = false;
-    {
-        // The host and everything the script made go before the application does.
-        lustrin::ScriptHost host(log, services);
-        host.set_event_loop(show);
-        ok = host.run_file(file, args, error);
-        if (ok && show) {
-            std::vector<std::unique_ptr<lustrin::qt::FormWindow>> windows;
-            for (const auto& form : host.loaded_forms()) {
-                windows.push_back(std::make_unique<lustrin::qt::FormWindow>(form));
-                windows.back()->show();
-            }
-            if (!windows.empty()) QApplication::exec();
-        }
-    }
-    if (!ok) {
-        std::fprintf(stderr, "lustrin: %s\n", error.c_str());
-        return 1;
-    }
-    return 0;
-}
-
 // A subcommand that draws shows a window where a display is named, else draws a PNG. Qt picks
 // its platform once, so this runs before the application is made.
 bool prepare_window(bool wanted) {
@@ -170,35 +132,6 @@ bool display_reached(bool window, const char* command) {
     std::fprintf(stderr, "lustrin %s: the display cannot be reached; drawing a PNG instead\n",
                  command);
     return false;
-}
-
-int run_gallery(const std::string& png) {
-    bool window = prepare_window(png.empty());
-    QApplication app(qt_argc, qt_argv);
-    window = display_reached(window, "gallery");
-    return lustrin::run_gallery(window, png.empty() ? "gallery.png" : png);
-}
-
-int run_form_file(const std::string& path, const std::string& png) {
-    bool window = prepare_window(png.empty());
-    QApplication app(qt_argc, qt_argv);
-    window = display_reached(window, "run");
-    std::string out = png;
-    if (!window && out.empty())
-        out = std::filesystem::path(path).filename().replace_extension(".png").string();
-    return lustrin::run_form(lustrin::read_form_source(path), out, "run");
-}
-
-int run_design(lustrin::DesignOptions options) {
-    const bool drawn = !options.png.empty() || !options.page.empty();
-    const bool window = prepare_window(!drawn);
-    QApplication app(qt_argc, qt_argv);
-    // Where nothing can be shown, the designer is drawn as the gallery is.
-    if (!display_reached(window, "design") && !drawn) options.png = "designer.png";
-    const int status = lustrin::run_designer(options);
-    for (const std::string& file : {options.png, options.page})
-        if (status == 0 && !file.empty()) std::printf("lustrin design: wrote %s\n", file.c_str());
-    return status;
 }
 
 // Calls DllRegisterServer or DllUnregisterServer of a control library. The library stays loaded
@@ -229,6 +162,196 @@ int run_server_entry(const std::string& library, const char* entry, const char* 
     return 0;
 }
 
+// A subcommand declares itself and its options beside what it runs: `add` puts it on the command
+// line, `run` does its work once the line is parsed and names it.
+class Subcommand {
+public:
+    virtual ~Subcommand() = default;
+    virtual void add(CLI::App& cli) = 0;
+    virtual int run() = 0;
+    bool chosen() const { return m_app && m_app->parsed(); }
+
+protected:
+    CLI::App* m_app = nullptr;
+};
+
+class GallerySubcommand final : public Subcommand {
+public:
+    void add(CLI::App& cli) override {
+        m_app = cli.add_subcommand(
+            "gallery",
+            "Shows a demo form in a window, or writes it to a PNG where there is no display");
+        m_app
+            ->add_option("--png", m_png,
+                         "Write the form to FILE (default gallery.png without a display)")
+            ->option_text("FILE");
+    }
+    int run() override {
+        bool window = prepare_window(m_png.empty());
+        QApplication app(qt_argc, qt_argv);
+        window = display_reached(window, "gallery");
+        return lustrin::run_gallery(window, m_png.empty() ? "gallery.png" : m_png);
+    }
+
+private:
+    std::string m_png;
+};
+
+class ScriptSubcommand final : public Subcommand {
+public:
+    void add(CLI::App& cli) override {
+        m_app = cli.add_subcommand("script",
+                                   "Runs a Lua 5.4 automation script against a headless host");
+        m_app->add_option("file", m_file, "The script")->required()->option_text("FILE.lua");
+        // Everything after the script's name is the script's (its arg table), options included.
+        m_app->prefix_command();
+        m_app->footer("Arguments after FILE.lua go to the script as its arg table.");
+        m_app->add_flag("--show", m_show,
+                        "Show the script's forms in windows and run until the last is closed");
+    }
+    // With `--show`, the forms that the script leaves loaded stay on screen, their events and
+    // timers running the script's handlers, until the last window is closed.
+    int run() override {
+        const std::vector<std::string> args = m_app->remaining();
+        bool show = m_show;
+        if (show)
+            prepare_window(true);
+        else
+            draw_off_screen_unless_told();
+        QApplication app(qt_argc, qt_argv);
+        show = display_reached(show, "script");
+        lustrin::Log log;
+        lustrin::RecordingServices services(log);
+        lustrin::ScopedServices installed(services);
+        std::string error;
+        bool ok = false;
+        {
+            // The host and everything the script made go before the application does.
+            lustrin::ScriptHost host(log, services);
+            host.set_event_loop(show);
+            ok = host.run_file(m_file, args, error);
+            if (ok && show) {
+                std::vector<std::unique_ptr<lustrin::qt::FormWindow>> windows;
+                for (const auto& form : host.loaded_forms()) {
+                    windows.push_back(std::make_unique<lustrin::qt::FormWindow>(form));
+                    windows.back()->show();
+                }
+                if (!windows.empty()) QApplication::exec();
+            }
+        }
+        if (!ok) {
+            std::fprintf(stderr, "lustrin: %s\n", error.c_str());
+            return 1;
+        }
+        return 0;
+    }
+
+private:
+    std::string m_file;
+    bool m_show = false;
+};
+
+class RunSubcommand final : public Subcommand {
+public:
+    void add(CLI::App& cli) override {
+        m_app = cli.add_subcommand(
+            "run", "Runs a form file, with the Lua code of the same name beside it, in a window");
+        m_app->add_option("form", m_form, "The form file")->required()->option_text("FORM.json");
+        m_app->add_option("--png", m_png, "Write the form to FILE once it has started")
+            ->option_text("FILE");
+    }
+    int run() override {
+        bool window = prepare_window(m_png.empty());
+        QApplication app(qt_argc, qt_argv);
+        window = display_reached(window, "run");
+        std::string out = m_png;
+        if (!window && out.empty())
+            out = std::filesystem::path(m_form).filename().replace_extension(".png").string();
+        return lustrin::run_form(lustrin::read_form_source(m_form), out, "run");
+    }
+
+private:
+    std::string m_form;
+    std::string m_png;
+};
+
+class DesignSubcommand final : public Subcommand {
+public:
+    void add(CLI::App& cli) override {
+        m_app = cli.add_subcommand(
+            "design",
+            "Opens a form file in the designer: select controls, edit them in their property "
+            "pages, save");
+        m_app->add_option("form", m_options.form, "The form file")
+            ->required()
+            ->option_text("FORM.json");
+        m_app
+            ->add_option("--png", m_options.png, "Write the designer to FILE instead of showing it")
+            ->option_text("FILE");
+        m_app->add_option("--select", m_options.select, "Select the control NAME first")
+            ->option_text("NAME");
+        m_app
+            ->add_option("--page", m_options.page,
+                         "Write the selected control's property page dialog to FILE")
+            ->option_text("FILE");
+        m_app->add_flag("--trace", m_options.trace,
+                        "Write what the designer does to standard output");
+    }
+    int run() override {
+        lustrin::DesignOptions options = m_options;
+        const bool drawn = !options.png.empty() || !options.page.empty();
+        const bool window = prepare_window(!drawn);
+        QApplication app(qt_argc, qt_argv);
+        // Where nothing can be shown, the designer is drawn as the gallery is.
+        if (!display_reached(window, "design") && !drawn) options.png = "designer.png";
+        const int status = lustrin::run_designer(options);
+        for (const std::string& file : {options.png, options.page})
+            if (status == 0 && !file.empty())
+                std::printf("lustrin design: wrote %s\n", file.c_str());
+        return status;
+    }
+
+private:
+    lustrin::DesignOptions m_options;
+};
+
+// `register` and `unregister`: one of a control library's server entries.
+class ServerSubcommand final : public Subcommand {
+public:
+    ServerSubcommand(const char* name, const char* description, const char* entry, const char* done)
+        : m_name(name), m_description(description), m_entry(entry), m_done(done) {}
+    void add(CLI::App& cli) override {
+        m_app = cli.add_subcommand(m_name, m_description);
+        m_app->add_option("library", m_library, "The library's file (libName.so)")->required();
+    }
+    int run() override { return run_server_entry(m_library, m_entry, m_done); }
+
+private:
+    const char* m_name;
+    const char* m_description;
+    const char* m_entry;
+    const char* m_done;
+    std::string m_library;
+};
+
+// A first word that is no option and no subcommand (a typo such as "galery") is named, with the
+// subcommands there are; false then.
+bool names_a_subcommand(const CLI::App& cli, int argc, char** argv) {
+    if (argc <= 1 || argv[1][0] == '-') return true;
+    std::string names;
+    bool known = false;
+    for (const CLI::App* sub : cli.get_subcommands({})) {
+        known = known || sub->check_name(argv[1]);
+        names += (names.empty() ? "" : ", ") + sub->get_name();
+    }
+    if (!known)
+        std::fprintf(stderr,
+                     "lustrin: unknown subcommand '%s'; the subcommands are: %s\n"
+                     "Run with --help for more information.\n",
+                     argv[1], names.c_str());
+    return known;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -243,89 +366,24 @@ int main(int argc, char** argv) {
     cli.require_subcommand(1);
     cli.set_version_flag("--version", "lustrin " LUSTRIN_VERSION);
 
-    std::string gallery_png;
-    auto* gallery = cli.add_subcommand(
-        "gallery",
-        "Shows a demo form in a window, or writes it to a PNG where there is no display");
-    gallery
-        ->add_option("--png", gallery_png,
-                     "Write the form to FILE (default gallery.png without a display)")
-        ->option_text("FILE");
+    GallerySubcommand gallery;
+    ScriptSubcommand script;
+    RunSubcommand run;
+    DesignSubcommand design;
+    ServerSubcommand reg("register", "Records the classes of a control library in the registry",
+                         "DllRegisterServer", "registered");
+    ServerSubcommand unreg("unregister",
+                           "Removes the classes of a control library from the registry",
+                           "DllUnregisterServer", "unregistered");
+    Subcommand* const subcommands[] = {&gallery, &script, &run, &design, &reg, &unreg};
+    for (Subcommand* s : subcommands) s->add(cli);
 
-    std::string script_file;
-    auto* script =
-        cli.add_subcommand("script", "Runs a Lua 5.4 automation script against a headless host");
-    script->add_option("file", script_file, "The script")->required()->option_text("FILE.lua");
-    // Everything after the script's name is the script's (its arg table), options included.
-    script->prefix_command();
-    script->footer("Arguments after FILE.lua go to the script as its arg table.");
-
-    bool script_show = false;
-    script->add_flag("--show", script_show,
-                     "Show the script's forms in windows and run until the last is closed");
-
-    std::string run_form_path, run_png;
-    auto* run = cli.add_subcommand(
-        "run", "Runs a form file, with the Lua code of the same name beside it, in a window");
-    run->add_option("form", run_form_path, "The form file")->required()->option_text("FORM.json");
-    run->add_option("--png", run_png, "Write the form to FILE once it has started")
-        ->option_text("FILE");
-
-    lustrin::DesignOptions design_options;
-    auto* design = cli.add_subcommand(
-        "design", "Opens a form file in the designer: select controls, edit them in their "
-                  "property pages, save");
-    design->add_option("form", design_options.form, "The form file")->required()->option_text(
-        "FORM.json");
-    design->add_option("--png", design_options.png, "Write the designer to FILE instead of "
-                                                    "showing it")
-        ->option_text("FILE");
-    design->add_option("--select", design_options.select, "Select the control NAME first")
-        ->option_text("NAME");
-    design->add_option("--page", design_options.page,
-                       "Write the selected control's property page dialog to FILE")
-        ->option_text("FILE");
-    design->add_flag("--trace", design_options.trace,
-                     "Write what the designer does to standard output");
-
-    std::string register_library, unregister_library;
-    auto* reg =
-        cli.add_subcommand("register", "Records the classes of a control library in the registry");
-    reg->add_option("library", register_library, "The library's file (libName.so)")->required();
-    auto* unreg = cli.add_subcommand("unregister",
-                                     "Removes the classes of a control library from the registry");
-    unreg->add_option("library", unregister_library, "The library's file (libName.so)")->required();
-
-    // A first word that is no option and no subcommand (a typo such as "galery") is named, with
-    // the subcommands there are.
-    if (argc > 1 && argv[1][0] != '-') {
-        std::string names;
-        bool known = false;
-        for (const CLI::App* sub : cli.get_subcommands({})) {
-            known = known || sub->check_name(argv[1]);
-            names += (names.empty() ? "" : ", ") + sub->get_name();
-        }
-        if (!known) {
-            std::fprintf(stderr,
-                         "lustrin: unknown subcommand '%s'; the subcommands are: %s\n"
-                         "Run with --help for more information.\n",
-                         argv[1], names.c_str());
-            return static_cast<int>(CLI::ExitCodes::ExtrasError);
-        }
-    }
-
+    if (!names_a_subcommand(cli, argc, argv)) return static_cast<int>(CLI::ExitCodes::ExtrasError);
     CLI11_PARSE(cli, argc, argv);
 
     try {
-        if (*gallery) return run_gallery(gallery_png);
-        if (*script) {
-            return run_script(script_file, script->remaining(), script_show);
-        }
-        if (*run) return run_form_file(run_form_path, run_png);
-        if (*design) return run_design(design_options);
-        if (*reg) return run_server_entry(register_library, "DllRegisterServer", "registered");
-        if (*unreg)
-            return run_server_entry(unregister_library, "DllUnregisterServer", "unregistered");
+        for (Subcommand* s : subcommands)
+            if (s->chosen()) return s->run();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "lustrin: %s\n", e.what());
         return 1;
