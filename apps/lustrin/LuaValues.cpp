@@ -175,6 +175,14 @@ void push_variant(lua_State* L, const Variant& v) {
     lua_pushnil(L);
 }
 
+void push_strings(lua_State* L, const std::vector<std::string>& texts) {
+    lua_createtable(L, int(texts.size()), 0);
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        lua_pushlstring(L, texts[i].data(), texts[i].size());
+        lua_rawseti(L, -2, lua_Integer(i + 1));
+    }
+}
+
 Variant to_variant(lua_State* L, int i) {
     switch (lua_type(L, i)) {
         case LUA_TNONE:

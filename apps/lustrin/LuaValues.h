@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "hosting/Variant.h"
 
@@ -60,6 +61,8 @@ void push_picture(lua_State* L, const PictureRef& ref);
 ObjectBox* object_box(lua_State* L, int i);
 
 void push_variant(lua_State* L, const Variant& v);
+// A list of texts as a Lua array, 1-based.
+void push_strings(lua_State* L, const std::vector<std::string>& texts);
 // Error 13 for a Lua value that the host has no Variant for: a table, a function, a thread, any
 // userdata but a live object or picture.
 Variant to_variant(lua_State* L, int i);

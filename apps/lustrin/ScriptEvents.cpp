@@ -27,8 +27,7 @@ bool is_value_type(VarType t) {
 }  // namespace
 
 ScriptHost::Handlers& ScriptHost::listen(const ObjectRef& source, std::string log_name) {
-    auto it = m_handlers.find(source.get());
-    if (it != m_handlers.end() && it->second.source.lock() == source) return it->second;
+    if (Handlers* known = handlers_of(*source)) return *known;
     Handlers h;
     h.source = source;
     h.log_name = std::move(log_name);
@@ -45,11 +44,9 @@ void ScriptHost::forget(Object* source) {
 }
 
 ScriptHost::Handlers& ScriptHost::element_handlers(Element& element) {
-    const ObjectRef self = element.shared_from_this();
-    auto it = m_handlers.find(&element);
-    if (it != m_handlers.end() && it->second.source.lock() == self) return it->second;
+    if (Handlers* known = handlers_of(element)) return *known;
     Handlers h;
-    h.source = self;
+    h.source = element.shared_from_this();
     h.log_name = element.display_name();
     return m_handlers.insert_or_assign(&element, std::move(h)).first->second;
 }

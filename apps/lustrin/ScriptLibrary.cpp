@@ -173,11 +173,7 @@ int ScriptHost::Api::child(lua_State* L, ScriptHost&) {
 
 int ScriptHost::Api::stack(lua_State* L, ScriptHost&) {
     const std::vector<std::string> names = container_of(arg_object(L, 1, "stack")).stack();
-    lua_createtable(L, int(names.size()), 0);
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        lua_pushlstring(L, names[i].data(), names[i].size());
-        lua_rawseti(L, -2, lua_Integer(i + 1));
-    }
+    push_strings(L, names);
     return 1;
 }
 
@@ -270,11 +266,7 @@ int ScriptHost::Api::stop_timer(lua_State* L, ScriptHost& host) {
 
 int ScriptHost::Api::log(lua_State* L, ScriptHost& host) {
     const std::vector<std::string> lines = host.m_log.take();
-    lua_createtable(L, int(lines.size()), 0);
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        lua_pushlstring(L, lines[i].data(), lines[i].size());
-        lua_rawseti(L, -2, lua_Integer(i + 1));
-    }
+    push_strings(L, lines);
     return 1;
 }
 
