@@ -38,10 +38,6 @@ namespace lustrin {
 
 namespace {
 
-QString qstring(const std::string& s) {
-    return QString::fromUtf8(s.data(), qsizetype(s.size()));
-}
-
 // What the designer did, on standard output, for whoever drives it (the window test).
 bool g_trace = false;
 void trace(const std::string& line) {
@@ -95,8 +91,8 @@ public:
             }
             if (!under) break;
             found = under;
-            const bool holds = under->kind() == ElementKind::Frame ||
-                               under->kind() == ElementKind::PictureBox;
+            const bool holds =
+                under->kind() == ElementKind::Frame || under->kind() == ElementKind::PictureBox;
             container = holds ? under : nullptr;
         }
         return found;
@@ -153,7 +149,7 @@ class PageDialog : public QDialog, public PageSite {
 public:
     PageDialog(QWidget* parent, Element& control) : QDialog(parent) {
         m_page = create_property_page(control.shared_from_this(), this);
-        setWindowTitle(qstring(m_page->caption()));
+        setWindowTitle(QString::fromStdString(m_page->caption()));
         m_form = std::make_shared<HostForm>("PropertyPage");
         const float w = m_page->width_twips(), h = m_page->height_twips();
         m_form->set_width(w);
@@ -225,7 +221,7 @@ class DesignerWindow : public QMainWindow, public FormObserver {
 public:
     DesignerWindow(std::shared_ptr<HostForm> form, std::string path)
         : m_form(std::move(form)), m_path(std::move(path)) {
-        const QString file = QFileInfo(qstring(m_path)).fileName();
+        const QString file = QFileInfo(QString::fromStdString(m_path)).fileName();
         setWindowTitle(file + " - Lustrin designer");
         // In a scroll area, so that a form larger than the screen can be reached, and the
         // form's fixed size does not fix the window's.
@@ -274,7 +270,8 @@ public:
             dialog = std::make_unique<PageDialog>(this, *e);
         } catch (const HostError& error) {
             if (error.number() != err::NotSupported) throw;
-            statusBar()->showMessage(qstring(e->display_name()) + " has no property page");
+            statusBar()->showMessage(QString::fromStdString(e->display_name()) +
+                                     " has no property page");
             trace("no page " + e->display_name());
             return;
         }
@@ -294,11 +291,12 @@ public:
         try {
             form_file::save(*m_form, m_path);
         } catch (const HostError& e) {
-            QMessageBox::critical(this, "Lustrin designer", qstring(e.description()));
+            QMessageBox::critical(this, "Lustrin designer",
+                                  QString::fromStdString(e.description()));
             return false;
         }
         m_dirty = false;
-        statusBar()->showMessage("Saved " + qstring(m_path));
+        statusBar()->showMessage("Saved " + QString::fromStdString(m_path));
         trace("saved " + m_path);
         return true;
     }
@@ -308,7 +306,7 @@ protected:
         if (m_dirty) {
             const auto answer = QMessageBox::question(
                 this, "Lustrin designer",
-                "Save the changes to " + QFileInfo(qstring(m_path)).fileName() + "?",
+                "Save the changes to " + QFileInfo(QString::fromStdString(m_path)).fileName() + "?",
                 QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
             if (answer == QMessageBox::Cancel || (answer == QMessageBox::Save && !save_form())) {
                 event->ignore();
@@ -328,7 +326,7 @@ private:
         }
         const std::string kind =
             e->progid().empty() ? std::string(element_kind_name(e->kind())) : e->progid();
-        statusBar()->showMessage(qstring(e->display_name() + " (" + kind + ")"));
+        statusBar()->showMessage(QString::fromStdString(e->display_name() + " (" + kind + ")"));
         m_properties->setEnabled(true);
         trace("selected " + e->display_name());
     }

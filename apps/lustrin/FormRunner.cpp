@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include <QApplication>
 
@@ -55,6 +56,16 @@ FormSource read_form_source(const std::string& path) {
     return source;
 }
 
+int run_in_windows(const std::vector<std::shared_ptr<HostForm>>& forms) {
+    std::vector<std::unique_ptr<qt::FormWindow>> windows;
+    for (const auto& form : forms) {
+        if (form->unloaded()) continue;
+        windows.push_back(std::make_unique<qt::FormWindow>(form));
+        windows.back()->show();
+    }
+    return windows.empty() ? 0 : QApplication::exec();
+}
+
 int run_form(const FormSource& source, const std::string& png, const char* what) {
     const FormFileDocument doc = form_file::parse(source.form_text, source.form_name);
     Log log;
@@ -79,10 +90,8 @@ int run_form(const FormSource& source, const std::string& png, const char* what)
             qt::save_png(qt::render_form(*form), png);
             std::printf("lustrin %s: wrote %s\n", what, png.c_str());
             status = console.failed() ? 1 : 0;
-        } else if (!form->unloaded()) {
-            qt::FormWindow window(form);
-            window.show();
-            status = QApplication::exec();
+        } else {
+            status = run_in_windows({form});
         }
     }
     return status;

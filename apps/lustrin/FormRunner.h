@@ -1,8 +1,12 @@
 #pragma once
 
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace lustrin {
+
+class HostForm;
 
 // A form file and the Lua code that goes with it, as texts; each name is used in errors.
 struct FormSource {
@@ -15,6 +19,10 @@ struct FormSource {
 // Reads the form file at `path` and, when a file of the same name ending in ".lua" lies beside
 // it, its code. Throws HostError when the form file cannot be read.
 FormSource read_form_source(const std::string& path);
+
+// Shows each form that is still loaded in a window of its own and runs the event loop until the
+// last window is closed. Returns the loop's status; 0 when there is nothing to show.
+int run_in_windows(const std::vector<std::shared_ptr<HostForm>>& forms);
 
 // Runs a form with its code: in a window until it closes (`png` empty), else written to `png`
 // once its start-up is over. Needs a QApplication. Errors of the form's code are shown in message

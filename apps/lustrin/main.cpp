@@ -27,7 +27,6 @@
 #include "hosting/Registry.h"
 #include "hosting/Server.h"
 #include "hosting/Services.h"
-#include "hosting/qt/FormWindow.h"
 
 namespace {
 
@@ -230,14 +229,7 @@ public:
             lustrin::ScriptHost host(log, services);
             host.set_event_loop(show);
             ok = host.run_file(m_file, args, error);
-            if (ok && show) {
-                std::vector<std::unique_ptr<lustrin::qt::FormWindow>> windows;
-                for (const auto& form : host.loaded_forms()) {
-                    windows.push_back(std::make_unique<lustrin::qt::FormWindow>(form));
-                    windows.back()->show();
-                }
-                if (!windows.empty()) QApplication::exec();
-            }
+            if (ok && show) lustrin::run_in_windows(host.loaded_forms());
         }
         if (!ok) {
             std::fprintf(stderr, "lustrin: %s\n", error.c_str());
