@@ -18,7 +18,8 @@ class Object;
 // file); nothing when the user cancels or when drawing off screen.
 std::optional<std::string> file_from_chooser(const std::string& title, const std::string& filter);
 
-// Draws a form, an element or a user control (its extender where it is placed) to a PNG file.
+// Draws a form, an element or a user control (its extender where it is placed) to a PNG file;
+// error 438 for any other object.
 void write_png(Object& target, const std::string& path);
 
 // Shows the form in a window of the display and runs the event loop until the form unloads (its
