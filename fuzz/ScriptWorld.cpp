@@ -32,13 +32,6 @@ const std::vector<std::string> words = {"Derecha", "Izquierda", "Fondo", "Borde"
                                         "2",       "3",         "0",     "-1",    "255",
                                         "007",     "12.5",      "",      "40000", "16777215"};
 
-UserControl* control_of(Object& o) {
-    if (auto* uc = dynamic_cast<UserControl*>(&o)) return uc;
-    if (auto* e = dynamic_cast<Element*>(&o); e && e->kind() == ElementKind::Control)
-        return dynamic_cast<UserControl*>(e->object().get());
-    return nullptr;
-}
-
 Element* container_of(Object& o) {
     if (auto* form = dynamic_cast<HostForm*>(&o)) return &form->client();
     if (UserControl* uc = control_of(o)) return &uc->surface();

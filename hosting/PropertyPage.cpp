@@ -45,10 +45,7 @@ void PropertyPage::call_selected_method(std::string_view name, std::vector<Varia
 }
 
 std::shared_ptr<PropertyPage> create_property_page(const ObjectRef& control, PageSite* site) {
-    UserControl* uc = dynamic_cast<UserControl*>(control.get());
-    if (!uc)
-        if (auto* e = dynamic_cast<Element*>(control.get()); e && e->kind() == ElementKind::Control)
-            uc = dynamic_cast<UserControl*>(e->object().get());
+    UserControl* uc = control ? control_of(*control) : nullptr;
     const auto pages = uc ? uc->property_pages() : std::vector<std::string>{};
     if (pages.empty())
         throw HostError(err::NotSupported, HostError::standard_description(err::NotSupported) +

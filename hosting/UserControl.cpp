@@ -232,4 +232,11 @@ void host_constituent(Element& extender, ObjectRef object, std::string progid) {
     uc->on_show();
 }
 
+UserControl* control_of(Object& o) {
+    if (auto* uc = dynamic_cast<UserControl*>(&o)) return uc;
+    if (auto* e = dynamic_cast<Element*>(&o); e && e->kind() == ElementKind::Control)
+        return dynamic_cast<UserControl*>(e->object().get());
+    return nullptr;
+}
+
 }  // namespace lustrin

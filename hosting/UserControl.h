@@ -143,4 +143,8 @@ private:
 // element's size with the first Resize, then Show.
 void host_constituent(Element& extender, ObjectRef object, std::string progid);
 
+// The user control that an object stands for: the control itself, or the constituent element
+// (an extender) that holds it; null for anything else.
+UserControl* control_of(Object& o);
+
 }  // namespace lustrin

@@ -8,9 +8,6 @@
 // control's extender or the control itself.
 namespace lustrin {
 
-// The user control that an object stands for: the control itself, or the extender that holds it.
-UserControl* control_of(Object& o);
-
 // The element whose subtree holds an object's children: a control's surface, a form's client
 // area, or the element itself.
 Element& container_of(Object& o);
