@@ -214,8 +214,9 @@ bool WindowFrame::eventFilter(QObject* watched, QEvent* event) {
                            (mouse->globalPosition().toPoint() - m_move_pointer_from));
             return true;
         }
+        // The release goes on to the frame's window, where the press ends.
         m_moving = false;
-        return event->type() == QEvent::MouseButtonRelease;
+        return false;
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -2,6 +2,8 @@
 
 #include <QCloseEvent>
 #include <QCursor>
+#include <QEnterEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QMoveEvent>
@@ -13,6 +15,7 @@
 
 #include <array>
 #include <exception>
+#include <utility>
 #include <vector>
 
 #include "hosting/HostError.h"
@@ -31,6 +34,12 @@ struct FormWindow::Target {
 };
 
 namespace {
+
+// Headless platforms have no pointer to hold, and say so on standard error at every try.
+bool can_grab_pointer() {
+    const QString platform = QGuiApplication::platformName();
+    return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
+}
 
 // Keeps where a press happened for as long as it is handled.
 class PressAt {
@@ -221,15 +230,22 @@ void FormWindow::form_region_changed(HostForm&) {
 }
 
 void FormWindow::form_caption_pressed(HostForm&) {
+    // The same drag asking again: the window system's move is under way, and a second request
+    // would start another move once the first has ended with the release, one that no button
+    // holds and that follows the pointer until the next click.
+    if (m_press_moves) return;
     m_pressed.reset();
     m_pressed_control.reset();
+    m_press_moves = true;
+    m_move_element = m_hearing;
+    m_move_control = m_hearing_control;
     // An embedded window is no window to move: whoever embeds it moves its own.
     if (m_embedded) return;
     if (QWindow* w = windowHandle(); w && w->startSystemMove()) return;
     m_moving = true;
     m_move_pointer_from = m_press_global.value_or(QCursor::pos());
     m_move_window_from = pos();
-    grabMouse();
+    if (can_grab_pointer()) grabMouse();
 }
 
 void FormWindow::capture_released(HostForm&) {
@@ -246,6 +262,8 @@ void FormWindow::element_changed(Element& element, bool before) {
 void FormWindow::element_removed(Element& element) {
     if (auto pressed = std::dynamic_pointer_cast<Element>(m_pressed.lock()))
         if (is_inside(*pressed, element)) m_pressed.reset();
+    if (auto moving = std::dynamic_pointer_cast<Element>(m_move_element.lock()))
+        if (is_inside(*moving, element)) m_move_element.reset();
     if (m_mirror) m_mirror->element_removed(element);
 }
 
@@ -297,6 +315,10 @@ void FormWindow::send_mouse(const Target& target, std::string_view call, int but
                 Variant(float(at.x())), Variant(float(at.y()))};
         pass = args;
     }
+    const std::weak_ptr<Object> hearing = std::exchange(m_hearing, e.weak_from_this());
+    const std::weak_ptr<Object> hearing_control =
+        std::exchange(m_hearing_control, target.extender ? target.extender->weak_from_this()
+                                                         : std::weak_ptr<Object>());
     report_handler_errors([&] {
         if (e.kind() == ElementKind::Surface) {
             if (UserControl* control = control_of(target.extender)) control->deliver(call, pass);
@@ -304,6 +326,29 @@ void FormWindow::send_mouse(const Target& target, std::string_view call, int but
             sink->element_event(e, call, pass);
         }
     });
+    m_hearing = hearing;
+    m_hearing_control = hearing_control;
+}
+
+void FormWindow::end_move_press(QPointF at, Qt::KeyboardModifiers modifiers) {
+    if (m_moving) {
+        m_moving = false;
+        if (can_grab_pointer()) releaseMouse();
+    }
+    auto element = std::dynamic_pointer_cast<Element>(m_move_element.lock());
+    auto extender = std::dynamic_pointer_cast<Element>(m_move_control.lock());
+    m_move_element.reset();
+    m_move_control.reset();
+    m_pressed.reset();
+    m_pressed_control.reset();
+    if (element) {
+        QMouseEvent up(QEvent::MouseButtonRelease, at, mapToGlobal(at), Qt::LeftButton,
+                       Qt::NoButton, modifiers);
+        Target t{element.get(), extender.get(), DeviceScale::current().device_box(*element)};
+        send_mouse(t, "MouseUp", button_mask(Qt::LeftButton), &up);
+    }
+    // Only now: a move that MouseUp's handler asks for still belongs to the press that ended.
+    m_press_moves = false;
 }
 
 void FormWindow::focus_control(Object* control) {
@@ -314,6 +359,8 @@ void FormWindow::focus_control(Object* control) {
 }
 
 void FormWindow::mousePressEvent(QMouseEvent* event) {
+    if (m_press_moves) end_move_press(event->position(), event->modifiers());
+    m_buttons_stale = false;
     const PressAt at(m_press_global, event->globalPosition().toPoint());
     const Target t = target_at(event->position().toPoint());
     if (!t.element) return;
@@ -329,6 +376,8 @@ void FormWindow::mousePressEvent(QMouseEvent* event) {
 
 void FormWindow::mouseDoubleClickEvent(QMouseEvent* event) {
     // The second press of a double click: DblClick instead of MouseDown, and no Click after.
+    if (m_press_moves) end_move_press(event->position(), event->modifiers());
+    m_buttons_stale = false;
     const PressAt at(m_press_global, event->globalPosition().toPoint());
     const Target t = target_at(event->position().toPoint());
     if (!t.element) return;
@@ -339,11 +388,12 @@ void FormWindow::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void FormWindow::mouseReleaseEvent(QMouseEvent* event) {
-    if (m_moving) {
+    m_buttons_stale = false;
+    if (m_press_moves) {
         // The release is where the drag ends, whichever moves before it were handled.
-        move(m_move_window_from + (event->globalPosition().toPoint() - m_move_pointer_from));
-        m_moving = false;
-        releaseMouse();
+        if (m_moving)
+            move(m_move_window_from + (event->globalPosition().toPoint() - m_move_pointer_from));
+        end_move_press(event->position(), event->modifiers());
         return;
     }
     auto pressed = std::dynamic_pointer_cast<Element>(m_pressed.lock());
@@ -358,15 +408,17 @@ void FormWindow::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void FormWindow::mouseMoveEvent(QMouseEvent* event) {
-    if (m_moving) {
-        if (event->buttons() & Qt::LeftButton) {
-            move(m_move_window_from + (event->globalPosition().toPoint() - m_move_pointer_from));
+    const Qt::MouseButtons held = m_buttons_stale ? Qt::NoButton : event->buttons();
+    if (m_press_moves) {
+        if (held & Qt::LeftButton) {
+            if (m_moving)
+                move(m_move_window_from +
+                     (event->globalPosition().toPoint() - m_move_pointer_from));
             return;
         }
-        m_moving = false;
-        releaseMouse();
+        end_move_press(event->position(), event->modifiers());
     }
-    const std::int16_t buttons = button_mask(event->buttons());
+    const std::int16_t buttons = button_mask(held);
     Target t;
     auto pressed = std::dynamic_pointer_cast<Element>(m_pressed.lock());
     if (pressed && buttons != 0) {
@@ -376,6 +428,16 @@ void FormWindow::mouseMoveEvent(QMouseEvent* event) {
         t = target_at(event->position().toPoint());
     }
     send_mouse(t, "MouseMove", buttons, event);
+}
+
+void FormWindow::enterEvent(QEnterEvent* event) {
+    QWidget::enterEvent(event);
+    // The window system hands the pointer back when its move ends, the release kept for itself
+    // or not; our own move holds the pointer throughout.
+    if (m_press_moves && !m_moving) {
+        end_move_press(event->position(), QGuiApplication::keyboardModifiers());
+        m_buttons_stale = true;
+    }
 }
 
 void FormWindow::send_key(std::string_view call, int key, QKeyEvent* event) {

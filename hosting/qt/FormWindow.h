@@ -21,9 +21,11 @@ QRegion window_mask(const Region& region);
 // size, delivers mouse and key input to the elements under the pointer and closes when the form
 // unloads. Its region, when the form has one, is the window's mask; a press on its caption is the
 // window manager's interactive move, or a move of our own where there is no window manager to do
-// it. Text boxes, combo boxes, scroll bars, buttons and frames are real child widgets
-// (WidgetMirror); all but frames take their own input; the window's painting leaves them out. The window never deletes the
-// form; whoever owns the window may delete it on close.
+// it: one move per press, however often the control asks during it, and the press ends, for the
+// window and for the element pressed (which hears MouseUp), when the move does. Text boxes, combo
+// boxes, scroll bars, buttons and frames are real child widgets (WidgetMirror); all but frames take
+// their own input; the window's painting leaves them out. The window never deletes the form;
+// whoever owns the window may delete it on close.
 class FormWindow : public QWidget, public FormObserver, public ElementObserver {
     Q_OBJECT
 public:
@@ -34,8 +36,8 @@ public:
     ~FormWindow() override;
 
     HostForm& form() { return *m_form; }
-    // The real widget that stands for a text box, combo box, scroll bar, button or frame of the form;
-    // nullptr for other elements and for ones that were never shown.
+    // The real widget that stands for a text box, combo box, scroll bar, button or frame of the
+    // form; nullptr for other elements and for ones that were never shown.
     QWidget* element_widget(const Element& element) const { return m_mirror->widget(element); }
 
     void form_unloaded(HostForm& form) override;
@@ -54,6 +56,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
 
@@ -67,6 +70,9 @@ private:
     void send_mouse(const Target& target, std::string_view call, int button, QMouseEvent* event);
     void send_key(std::string_view call, int key, QKeyEvent* event);
     void focus_control(Object* control);
+    // Ends the press that became a move: the element that asked for the move hears the release
+    // of the left button at `at` (the window's pixels), and no Click.
+    void end_move_press(QPointF at, Qt::KeyboardModifiers modifiers);
 
     std::shared_ptr<HostForm> m_form;
     ElementPainter m_painter;
@@ -79,6 +85,22 @@ private:
     std::weak_ptr<Object> m_pressed_control;
     bool m_pressed_twice = false;
     std::weak_ptr<Object> m_focus;
+    // A press that became a move of the window (the window system's, our own, or an embedder's):
+    // the rest of the press is the move's, so a control that asks for the move on every motion
+    // with the button held starts it once. The window system takes the pointer for its move, so
+    // the release may never reach us: the press also ends when the pointer comes back, moves
+    // with no button, or presses again.
+    bool m_press_moves = false;
+    std::weak_ptr<Object> m_move_element;
+    std::weak_ptr<Object> m_move_control;
+    // Set when the move ended with the pointer coming back and no release: the toolkit may
+    // still count the button as held, and motions that say so are no drag until the next press
+    // or release reaches the window.
+    bool m_buttons_stale = false;
+    // The element that a mouse call is being delivered to, while it is: a move asked for then is
+    // that element's press.
+    std::weak_ptr<Object> m_hearing;
+    std::weak_ptr<Object> m_hearing_control;
     // Our own move, where the window manager offers none: the window follows the pointer from
     // where it was pressed until the button is released.
     bool m_moving = false;
