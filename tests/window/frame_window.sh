@@ -15,10 +15,6 @@ source "$(dirname "$0")/x_display.sh"
 export XDG_RUNTIME_DIR="$work/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 export QT_QPA_PLATFORM=xcb
-# Measured with Qt 6.4.2 under Xvfb and openbox: with XInput 2, the release of a button pressed
-# through xdotool (the XTEST device) goes to the program after startSystemMove, so openbox never
-# sees it and goes on moving the window; Qt's core-protocol input hands it to openbox.
-export QT_XCB_NO_XI2=1
 
 fail() {
   echo "$1"

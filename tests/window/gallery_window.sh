@@ -12,8 +12,6 @@ lustrin=$1
 grab=$2
 source "$(dirname "$0")/x_display.sh"
 skin_source="$(dirname "$0")/../../window_frame/skin/frame_inactive.png"
-# Qt's XInput2 path drops some of xdotool's synthetic clicks.
-export QT_XCB_NO_XI2=1
 "$lustrin" gallery >"$work/gallery.log" 2>&1 &
 app=$!
 pids+=($app)
