@@ -41,6 +41,12 @@ bool can_grab_pointer() {
     return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
 }
 
+// Whether a window's mask shapes what the window shows. A Wayland compositor takes it for the
+// window's input region only: the pixels outside it still show, as the window painted them.
+bool masks_shape_windows() {
+    return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
 // Keeps where a press happened for as long as it is handled.
 class PressAt {
 public:
@@ -145,6 +151,10 @@ FormWindow::FormWindow(std::shared_ptr<HostForm> form, QWidget* parent, bool emb
       m_embedded(embedded) {
     // The painter covers every pixel of the client: nothing needs erasing first.
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // Where a mask cannot cut the window, the outline is drawn: the pixels outside the region
+    // are transparent, which needs a window with an alpha channel, asked for before the window
+    // is made.
+    if (!m_embedded && !masks_shape_windows()) setAttribute(Qt::WA_TranslucentBackground);
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     m_form->client().set_observer(this);
@@ -270,6 +280,12 @@ void FormWindow::element_removed(Element& element) {
 void FormWindow::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     m_painter.paint_form(painter, *m_form, event->rect());
+    if (testAttribute(Qt::WA_TranslucentBackground) && m_form->window_region()) {
+        // The mask still keeps the input to the region; what it cannot cut is cleared here.
+        painter.setClipping(false);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        for (const QRect& r : event->region() - mask()) painter.fillRect(r, Qt::transparent);
+    }
 }
 
 void FormWindow::closeEvent(QCloseEvent* event) {
