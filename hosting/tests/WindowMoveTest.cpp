@@ -20,19 +20,10 @@
 #include "hosting/WindowSystem.h"
 #include "hosting/qt/FormWindow.h"
 #include "hosting/tests/FakeServices.h"
+#include "hosting/tests/RenderFixture.h"
 
 namespace lustrin::qt {
 namespace {
-
-void ensure_application() {
-    static QApplication* app = nullptr;
-    if (app || QCoreApplication::instance()) return;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "hosting_tests";
-    static char* argv[] = {name, nullptr};
-    app = new QApplication(argc, argv);
-}
 
 // A control whose title asks the window system to move its form on every motion with the left
 // button alone held, as the window frame's does, and that writes down what its title hears.
@@ -80,10 +71,7 @@ public:
     WindowMove() {
         form->set_width(4500);
         form->set_height(3000);
-        Placement at;
-        at.width = 4500;
-        at.height = 3000;
-        form->add_control(control, "Test.Titled", "ctl", at);
+        form->add_control(control, "Test.Titled", "ctl", place(0, 0, 4500, 3000));
         control->hwnd = form->hwnd();
         form->add_observer(&counter);
         // Embedded, the window leaves the move to whoever holds it, as a window system's move
