@@ -43,7 +43,7 @@ stress: build
 
 # libFuzzer targets built with clang in build-fuzz/, each run for FUZZ_SECONDS (default 60).
 fuzz: deps
-	@bash scripts/fuzz
+	@CMAKE_FLAGS="$(CMAKE_FLAGS)" bash scripts/fuzz
 
 clean:
 	@rm -rf $(BUILD)

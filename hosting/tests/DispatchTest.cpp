@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "hosting/Dispatch.h"
@@ -233,10 +234,19 @@ TEST(Dispatch, ByReferenceArgumentsAreWrittenBackAndByValueOnesAreNot) {
 // Enough members and events for the name index to grow several times: every name is found in
 // any case, and names that differ by a character, a case-less character or the length are not.
 TEST(Dispatch, ManyNamesAreFoundInAnyCaseAndNearMissesAreNot) {
+    const auto member = [](std::string name, DispId dispid) {
+        MemberInfo m;
+        m.name = std::move(name);
+        m.dispid = dispid;
+        return m;
+    };
     TypeInfo info("_Many", "__Many");
     for (int i = 0; i < 300; ++i) {
-        info.add_member(MemberInfo{"Member_" + std::to_string(i), DispId(i + 1)});
-        info.add_event(EventInfo{"Event" + std::to_string(i), DispId(i + 1)});
+        info.add_member(member("Member_" + std::to_string(i), DispId(i + 1)));
+        EventInfo event;
+        event.name = "Event" + std::to_string(i);
+        event.dispid = DispId(i + 1);
+        info.add_event(event);
     }
     for (int i = 0; i < 300; ++i) {
         const std::string n = std::to_string(i);
@@ -250,7 +260,7 @@ TEST(Dispatch, ManyNamesAreFoundInAnyCaseAndNearMissesAreNot) {
     }
     // '@' and '`' differ by the bit that tells capitals from small letters, and are no letters.
     TypeInfo odd("_Odd", "__Odd");
-    odd.add_member(MemberInfo{"a@", 1});
+    odd.add_member(member("a@", 1));
     EXPECT_NE(odd.find("A@"), nullptr);
     EXPECT_EQ(odd.find("a`"), nullptr);
     EXPECT_EQ(odd.find(""), nullptr);

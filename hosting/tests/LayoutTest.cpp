@@ -195,11 +195,13 @@ TEST_F(LayoutTest, ALookChangedOnOneInstanceLeavesTheOthersAsDesigned) {
                 std::size_t(std::find(all.begin(), all.end(), &changed) - all.begin());
             EXPECT_NE(c.read(changed), before[at]) << c.what << " on " << target;
             EXPECT_NE(c.read(*copy), before[at + 3]) << c.what << " on a copy of " << target;
-            for (std::size_t i = 0; i < all.size(); ++i)
-                if (all[i] != &changed)
+            for (std::size_t i = 0; i < all.size(); ++i) {
+                if (all[i] != &changed) {
                     EXPECT_EQ(c.read(*all[i]), before[i])
                         << c.what << " on " << target << " reached " << all[i]->name() << " of "
                         << (i < 3 ? "the same" : "another") << " instance";
+                }
+            }
         }
     }
 }
