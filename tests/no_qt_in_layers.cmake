@@ -1,0 +1,70 @@
+# Script mode: each target of TARGETS compiles a file that includes a Qt header and fails, with
+# the very command that the build compiles that target's own sources with (read from COMMANDS,
+# the build's compile_commands.json). A file that includes the contract compiles with the same
+# command, so that the failure is the missing header's and not a broken command's.
+#
+#     cmake -DCOMMANDS=compile_commands.json -DTARGETS=a;b -DWORK=dir -P no_qt_in_layers.cmake
+file(READ "${COMMANDS}" commands)
+string(JSON count LENGTH "${commands}")
+math(EXPR last "${count} - 1")
+file(MAKE_DIRECTORY "${WORK}")
+file(WRITE "${WORK}/contract.cpp" "#include \"hosting/Variant.h\"\nint main() { return 0; }\n")
+set(qt_headers QObject QtCore/QString QtGui/QImage)
+foreach(header ${qt_headers})
+  string(MAKE_C_IDENTIFIER "${header}" probe)
+  file(WRITE "${WORK}/${probe}.cpp" "#include <${header}>\nint main() { return 0; }\n")
+endforeach()
+
+# compile(OUT_STATUS OUT_ERRORS ARGS DIRECTORY PROBE): the target's command on PROBE, checked for
+# syntax only, with what writes the object and its dependencies left out.
+function(compile out_status out_errors args directory probe)
+  set(kept "")
+  set(skip FALSE)
+  foreach(arg ${args})
+    if(skip)
+      set(skip FALSE)
+    elseif(arg MATCHES "^-(o|c|MT|MF|MQ)$")
+      set(skip TRUE)
+    elseif(NOT arg MATCHES "^-(MD|MMD)$")
+      list(APPEND kept "${arg}")
+    endif()
+  endforeach()
+  execute_process(COMMAND ${kept} -fsyntax-only "${probe}"
+                  WORKING_DIRECTORY "${directory}"
+                  RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE errors)
+  set(${out_status} "${status}" PARENT_SCOPE)
+  set(${out_errors} "${output}${errors}" PARENT_SCOPE)
+endfunction()
+
+foreach(target ${TARGETS})
+  set(found FALSE)
+  foreach(i RANGE ${last})
+    string(JSON command GET "${commands}" ${i} command)
+    if(command MATCHES "CMakeFiles/${target}\\.dir/")
+      string(JSON directory GET "${commands}" ${i} directory)
+      set(found TRUE)
+      break()
+    endif()
+  endforeach()
+  if(NOT found)
+    message(FATAL_ERROR "${COMMANDS} has no source of ${target}")
+  endif()
+  separate_arguments(args UNIX_COMMAND "${command}")
+
+  compile(status errors "${args}" "${directory}" "${WORK}/contract.cpp")
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "${target}'s command does not compile the contract:\n${errors}")
+  endif()
+  foreach(header ${qt_headers})
+    string(MAKE_C_IDENTIFIER "${header}" probe)
+    compile(status errors "${args}" "${directory}" "${WORK}/${probe}.cpp")
+    if(status EQUAL 0)
+      message(FATAL_ERROR "${target} can include <${header}>: Qt is on its include path")
+    endif()
+    string(FIND "${errors}" "${header}" named)
+    if(named EQUAL -1)
+      message(FATAL_ERROR "${target} fails on <${header}> for another reason:\n${errors}")
+    endif()
+  endforeach()
+  message(STATUS "${target}: no Qt header can be included")
+endforeach()
