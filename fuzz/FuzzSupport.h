@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "hosting/Variant.h"
-#include "hosting/tests/FakeServices.h"
+#include "testing/FakeServices.h"
 
 namespace lustrin::fuzz {
 

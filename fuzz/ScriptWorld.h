@@ -22,7 +22,7 @@
 #include "hosting/HostForm.h"
 #include "hosting/Picture.h"
 #include "hosting/PropertyPage.h"
-#include "hosting/tests/FakeServices.h"
+#include "testing/FakeServices.h"
 
 namespace lustrin::fuzz {
 

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "FakeServices.h"
 #include "hosting/Dispatch.h"
 #include "hosting/Element.h"
 #include "hosting/ElementArray.h"
@@ -17,7 +16,8 @@
 #include "hosting/Picture.h"
 #include "hosting/PictureClip.h"
 #include "hosting/Text.h"
-#include "hosting/tests/TestSupport.h"
+#include "testing/FakeServices.h"
+#include "testing/TestSupport.h"
 
 namespace lustrin {
 namespace {

@@ -18,8 +18,8 @@
 #include "hosting/HostError.h"
 #include "hosting/HostForm.h"
 #include "hosting/Registry.h"
-#include "hosting/tests/FakeServices.h"
-#include "hosting/tests/TestSupport.h"
+#include "testing/FakeServices.h"
+#include "testing/TestSupport.h"
 
 namespace lustrin {
 namespace {
@@ -85,7 +85,8 @@ TEST_F(MissingLibraries, AreError429NamingTheProgIdAndTheLibrary) {
         {"Missing.Thing", (folder / "libMissing.so").string(), "cannot load its library"},
         {"Broken.Thing", (folder / "libBroken.so").string(), "cannot load its library"},
         {"Serverless.Thing", runtime_library, "is not a class server"},
-        {"Refused.Thing", bar_library, "does not serve class {00000000-0000-0000-0000-00000000A004}"},
+        {"Refused.Thing", bar_library,
+         "does not serve class {00000000-0000-0000-0000-00000000A004}"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.progid);

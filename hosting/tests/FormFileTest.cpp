@@ -15,14 +15,14 @@
 #include <string>
 #include <vector>
 
-#include "FakeServices.h"
 #include "hosting/Dispatch.h"
 #include "hosting/FormFile.h"
 #include "hosting/HostError.h"
 #include "hosting/Picture.h"
 #include "hosting/Registry.h"
 #include "hosting/UserControl.h"
-#include "hosting/tests/TestSupport.h"
+#include "testing/FakeServices.h"
+#include "testing/TestSupport.h"
 
 namespace lustrin {
 namespace {
@@ -296,9 +296,9 @@ TEST_F(FormFiles, ControlsInsideContainersAreLoadedInsideThemAndSavedNestedAsThe
         const char* control;
         const char* holder;
     };
-    for (const Held& h : {Held{"fraUno", "Anidado"}, Held{"lblNota", "fraUno"},
-                          Held{"grabador", "fraUno"}, Held{"picCaja", "fraUno"},
-                          Held{"txtDentro", "picCaja"}, Held{"lblFuera", "Anidado"}}) {
+    for (const Held& h :
+         {Held{"fraUno", "Anidado"}, Held{"lblNota", "fraUno"}, Held{"grabador", "fraUno"},
+          Held{"picCaja", "fraUno"}, Held{"txtDentro", "picCaja"}, Held{"lblFuera", "Anidado"}}) {
         SCOPED_TRACE(h.control);
         ASSERT_NE(form->control(h.control), nullptr);
         ASSERT_NE(form->control(h.control)->parent(), nullptr);
@@ -367,8 +367,9 @@ TEST_F(FormFiles, OnlyAFrameOrPictureBoxOfTheSameFormHoldsControls) {
     for (int level = 1; level <= HostForm::max_levels; ++level)
         holder = &form->add_element(ElementKind::Frame, "f" + std::to_string(level),
                                     {0, 0, 100, 100, "", holder});
-    const HostError deep = thrown_error(
-        [&] { form->add_element(ElementKind::Label, "hondo", {0, 0, 10, 10, "", holder}); });
+    const HostError deep = thrown_error([&] {
+        form->add_element(ElementKind::Label, "hondo", {0, 0, 10, 10, "", holder});
+    });
     EXPECT_EQ(deep.number(), err::InvalidPropertyValue);
     // What is as deep as it may be is saved and read back whole.
     const std::string path = (folder / "hondo.json").string();
@@ -540,7 +541,8 @@ TEST_F(FormFiles, ABagOfThousandsOfKeysReadsWholeAndWritesBackTheSame) {
     std::string text = R"({"controls": [{"progid": "SolapasLustrin.Solapa", "name": "s", "bag": {)";
     text += R"("SolapaBag": 32767, "NombreSolapa7": "primero")";
     for (int i = 1; i <= tabs; ++i)
-        text += ",\n\"NombreSolapa" + std::to_string(i) + "\": \"  Tab " + std::to_string(i) + "  \"";
+        text +=
+            ",\n\"NombreSolapa" + std::to_string(i) + "\": \"  Tab " + std::to_string(i) + "  \"";
     text += "}}]}";
     const FormFileDocument doc = form_file::parse(text, "tabs.json");
     ASSERT_EQ(doc.controls.size(), 1u);

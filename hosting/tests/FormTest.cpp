@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "FakeServices.h"
 #include "hosting/Dispatch.h"
 #include "hosting/HostError.h"
 #include "hosting/HostForm.h"
@@ -17,7 +16,8 @@
 #include "hosting/PropertyBag.h"
 #include "hosting/Registry.h"
 #include "hosting/UserControl.h"
-#include "hosting/tests/TestSupport.h"
+#include "testing/FakeServices.h"
+#include "testing/TestSupport.h"
 
 namespace lustrin {
 namespace {

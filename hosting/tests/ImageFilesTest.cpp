@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "hosting/HostError.h"
-#include "hosting/tests/TestSupport.h"
+#include "testing/TestSupport.h"
 
 namespace lustrin::qt {
 namespace {

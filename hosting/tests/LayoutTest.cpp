@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "FakeServices.h"
-#include "TestSupport.h"
 #include "hosting/HostError.h"
 #include "hosting/Layout.h"
 #include "hosting/Picture.h"
 #include "hosting/PictureClip.h"
 #include "hosting/Resources.h"
+#include "testing/FakeServices.h"
+#include "testing/TestSupport.h"
 
 namespace lustrin {
 namespace {

@@ -10,7 +10,7 @@
 #include "hosting/HostError.h"
 #include "hosting/HostForm.h"
 #include "hosting/PropertyBag.h"
-#include "hosting/tests/TestSupport.h"
+#include "testing/TestSupport.h"
 
 namespace lustrin {
 namespace {

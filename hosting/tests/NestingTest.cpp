@@ -8,7 +8,7 @@
 #include <string>
 
 #include "hosting/HostError.h"
-#include "hosting/tests/TestSupport.h"
+#include "testing/TestSupport.h"
 
 namespace lustrin {
 namespace {

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "FakeServices.h"
 #include "hosting/Dispatch.h"
 #include "hosting/HostForm.h"
 #include "hosting/PropertyPage.h"
 #include "hosting/Registry.h"
-#include "hosting/tests/TestSupport.h"
+#include "testing/FakeServices.h"
+#include "testing/TestSupport.h"
 
 namespace lustrin {
 namespace {
@@ -25,12 +25,11 @@ using test::thrown_error;
 class Lamina : public UserControl {
 public:
     static const Dispatch<Lamina>& table() {
-        static const Dispatch<Lamina> t =
-            Dispatch<Lamina>("_Lamina")
-                .property_fn<std::int16_t>(
-                    "Cuenta", 1, [](Lamina& l) { return l.cuenta; },
-                    [](Lamina& l, std::int16_t v) { l.cuenta = v; })
-                .method<&Lamina::Nombrar>("Nombrar", 2);
+        static const Dispatch<Lamina> t = Dispatch<Lamina>("_Lamina")
+                                              .property_fn<std::int16_t>(
+                                                  "Cuenta", 1, [](Lamina& l) { return l.cuenta; },
+                                                  [](Lamina& l, std::int16_t v) { l.cuenta = v; })
+                                              .method<&Lamina::Nombrar>("Nombrar", 2);
         return t;
     }
     const TypeInfo& type_info() const override { return table().type_info(); }
@@ -106,8 +105,8 @@ TEST_F(PropertyPages, APageIsCreatedOnItsControlAndReachesItByNameThroughTheExte
     Element& placed = form->add_control("Prueba.Lamina", "lamina", {0, 0, 1000, 1000, ""});
     auto& lamina = static_cast<Lamina&>(*placed.object());
     Site site;
-    auto page = std::dynamic_pointer_cast<Pagina>(
-        create_property_page(placed.shared_from_this(), &site));
+    auto page =
+        std::dynamic_pointer_cast<Pagina>(create_property_page(placed.shared_from_this(), &site));
     ASSERT_TRUE(page);
     EXPECT_EQ(page->calls, std::vector<std::string>{"create, 1 selected"});
     EXPECT_EQ(page->selected_controls().front().get(), &placed);
@@ -141,8 +140,8 @@ TEST_F(PropertyPages, APageDroppedWhileItHandlesItsFieldsChangeLivesUntilTheEven
     Element& placed = form->add_control("Prueba.Lamina", "lamina", {0, 0, 1000, 1000, ""});
     auto& lamina = static_cast<Lamina&>(*placed.object());
     Site site;
-    auto page = std::dynamic_pointer_cast<Pagina>(
-        create_property_page(placed.shared_from_this(), &site));
+    auto page =
+        std::dynamic_pointer_cast<Pagina>(create_property_page(placed.shared_from_this(), &site));
     ASSERT_TRUE(page);
     const std::weak_ptr<Pagina> weak = page;
     // The script holds the field, not the page.

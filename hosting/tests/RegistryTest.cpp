@@ -26,7 +26,7 @@
 #include "hosting/PictureClip.h"
 #include "hosting/Registry.h"
 #include "hosting/Server.h"
-#include "hosting/tests/TestSupport.h"
+#include "testing/TestSupport.h"
 
 namespace lustrin {
 namespace {

@@ -20,7 +20,7 @@
 
 #include "hosting/HostError.h"
 #include "hosting/RegularFile.h"
-#include "hosting/tests/TestSupport.h"
+#include "testing/TestSupport.h"
 
 namespace lustrin {
 namespace {

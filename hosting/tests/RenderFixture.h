@@ -29,7 +29,7 @@
 #include "hosting/Text.h"
 #include "hosting/UserControl.h"
 #include "hosting/qt/FormWindow.h"
-#include "hosting/tests/FakeServices.h"
+#include "testing/FakeServices.h"
 
 namespace lustrin::qt {
 

@@ -4,7 +4,7 @@
 
 #include "hosting/HostError.h"
 #include "hosting/Text.h"
-#include "hosting/tests/TestSupport.h"
+#include "testing/TestSupport.h"
 
 namespace lustrin {
 namespace {

@@ -8,7 +8,7 @@
 #include "hosting/Object.h"
 #include "hosting/Picture.h"
 #include "hosting/Variant.h"
-#include "hosting/tests/TestSupport.h"
+#include "testing/TestSupport.h"
 
 namespace lustrin {
 namespace {
@@ -19,7 +19,7 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
 class PlainObject : public Object {
-  public:
+public:
     const TypeInfo& type_info() const override {
         static const TypeInfo info("IPlain", "");
         return info;

@@ -7,7 +7,7 @@
 #include "hosting/HostForm.h"
 #include "hosting/Region.h"
 #include "hosting/WindowSystem.h"
-#include "hosting/tests/TestSupport.h"
+#include "testing/TestSupport.h"
 
 namespace lustrin {
 namespace {

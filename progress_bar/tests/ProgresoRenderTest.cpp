@@ -10,9 +10,9 @@
 #include "hosting/HostForm.h"
 #include "hosting/Services.h"
 #include "hosting/qt/Render.h"
-#include "hosting/tests/FakeServices.h"
-#include "hosting/tests/Screenshot.h"
-#include "hosting/tests/TestSupport.h"
+#include "testing/FakeServices.h"
+#include "testing/Screenshot.h"
+#include "testing/TestSupport.h"
 
 namespace lustrin {
 namespace {

@@ -17,8 +17,8 @@
 #include "hosting/Element.h"
 #include "hosting/HostForm.h"
 #include "hosting/UserControl.h"
-#include "hosting/tests/FakeServices.h"
-#include "hosting/tests/Stress.h"
+#include "testing/FakeServices.h"
+#include "testing/Stress.h"
 
 namespace lustrin {
 namespace {

@@ -16,9 +16,9 @@
 #include "hosting/Resources.h"
 #include "hosting/Services.h"
 #include "hosting/UserControl.h"
-#include "hosting/tests/FakeServices.h"
-#include "hosting/tests/TestSupport.h"
 #include "progress_bar/Faldren.h"
+#include "testing/FakeServices.h"
+#include "testing/TestSupport.h"
 
 namespace lustrin {
 namespace {
@@ -149,7 +149,9 @@ INSTANTIATE_TEST_SUITE_P(
             {let("valor", 50)},
             {1658, " 50", 50, 100, 1}},
         Row{"SmallValueMovesTheCover", {let("valor", 4)}, {179, " 4", 4, 100, 1}},
-        Row{"NegativeOffsetKeepsTheCoverAtRest", {let("valor", 3)}, {DesignedCover, " 3", 3, 100, 1}},
+        Row{"NegativeOffsetKeepsTheCoverAtRest",
+            {let("valor", 3)},
+            {DesignedCover, " 3", 3, 100, 1}},
         Row{"OffsetOfMinusHalfRoundsToZeroAndMoves",
             {let("Max", 6430), let("valor", 199)},
             {150, " 199", 199, 6430, 1}},

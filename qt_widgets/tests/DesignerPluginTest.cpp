@@ -7,7 +7,7 @@
 #include <QWidget>
 #include <QtUiPlugin/QDesignerCustomWidgetCollectionInterface>
 
-#include "hosting/tests/Screenshot.h"
+#include "testing/Screenshot.h"
 
 namespace {
 

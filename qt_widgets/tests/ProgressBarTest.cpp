@@ -15,8 +15,8 @@
 #include "hosting/HostForm.h"
 #include "hosting/UserControl.h"
 #include "hosting/qt/Render.h"
-#include "hosting/tests/TestSupport.h"
 #include "qt_widgets/tests/WidgetTest.h"
+#include "testing/TestSupport.h"
 
 namespace {
 

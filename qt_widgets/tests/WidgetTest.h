@@ -11,7 +11,7 @@
 #include "hosting/Services.h"
 #include "hosting/UserControl.h"
 #include "hosting/qt/QtServices.h"
-#include "hosting/tests/Screenshot.h"
+#include "testing/Screenshot.h"
 
 namespace lustrin::test {
 

@@ -23,8 +23,8 @@
 #include <QMouseEvent>
 #include <QTimer>
 
-#include <cstdint>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <set>
@@ -39,8 +39,8 @@
 #include "hosting/UserControl.h"
 #include "hosting/qt/FormWindow.h"
 #include "hosting/qt/QtServices.h"
-#include "hosting/tests/Screenshot.h"
-#include "hosting/tests/Stress.h"
+#include "testing/Screenshot.h"
+#include "testing/Stress.h"
 
 namespace lustrin {
 namespace {
@@ -116,7 +116,8 @@ struct StressForm {
             e.set_visible(tab == 1);
             by_tab[std::size_t(tab)].push_back(&e);
         }
-        status = &form->add_element(ElementKind::Label, "status", {60, height, width - 120, 300, ""});
+        status =
+            &form->add_element(ElementKind::Label, "status", {60, height, width - 120, 300, ""});
         solapa->connect([this](Object&, const EventInfo& event, std::span<Variant> args) {
             if (args.empty()) return;
             const auto tab = std::size_t(args[0].to_integer());
@@ -166,8 +167,8 @@ struct StressForm {
             if (child->tag().empty()) continue;
             const bool of_tab = leading_number(child->tag()) == tab;
             if (seen < expected && !of_tab)
-                return child->display_name() + " (tab " + child->tag() + ") above a control of tab " +
-                       std::to_string(tab);
+                return child->display_name() + " (tab " + child->tag() +
+                       ") above a control of tab " + std::to_string(tab);
             if (child->visible() != of_tab)
                 return child->display_name() + (of_tab ? " hidden" : " shown") + " on tab " +
                        std::to_string(tab);
@@ -177,7 +178,8 @@ struct StressForm {
     }
 };
 
-TEST(Stress, ATabContainerOfManyTabsSwitchedByClicksAndKeysWhileEventsArriveKeepsTheRightControlsInFront) {
+TEST(Stress,
+     ATabContainerOfManyTabsSwitchedByClicksAndKeysWhileEventsArriveKeepsTheRightControlsInFront) {
     StressForm s;
     const Size size = s.size;
     Sequence random;
@@ -211,27 +213,33 @@ TEST(Stress, ATabContainerOfManyTabsSwitchedByClicksAndKeysWhileEventsArriveKeep
         done = true;
         ++acted;
         switch (during) {
-        case During::Nothing: break;
-        case During::Click: s.click(during_tab); break;
-        case During::Key: s.key(during_right); break;
-        case During::Retag: {
-            auto& from = s.by_tab[retag_from];
-            Element* moved = from.back();
-            from.pop_back();
-            moved->let("Tag", Variant(" " + std::to_string(retag_to) + " moved"));
-            s.by_tab[retag_to].push_back(moved);
-            break;
-        }
-        case During::Restyle: {
-            const auto& controls = s.by_tab[std::size_t(during_tab)];
-            if (!controls.empty()) {
-                Element* e = controls[std::size_t(restyle_pick) % controls.size()];
-                e->let("Left", Variant(e->left() + 15));
-                e->let("BackColor", Variant(std::int32_t(restyle_pick)));
+            case During::Nothing:
+                break;
+            case During::Click:
+                s.click(during_tab);
+                break;
+            case During::Key:
+                s.key(during_right);
+                break;
+            case During::Retag: {
+                auto& from = s.by_tab[retag_from];
+                Element* moved = from.back();
+                from.pop_back();
+                moved->let("Tag", Variant(" " + std::to_string(retag_to) + " moved"));
+                s.by_tab[retag_to].push_back(moved);
+                break;
             }
-            s.status->let("Caption", Variant("events during " + std::to_string(acted) + " walks"));
-            break;
-        }
+            case During::Restyle: {
+                const auto& controls = s.by_tab[std::size_t(during_tab)];
+                if (!controls.empty()) {
+                    Element* e = controls[std::size_t(restyle_pick) % controls.size()];
+                    e->let("Left", Variant(e->left() + 15));
+                    e->let("BackColor", Variant(std::int32_t(restyle_pick)));
+                }
+                s.status->let("Caption",
+                              Variant("events during " + std::to_string(acted) + " walks"));
+                break;
+            }
         }
     });
     timer.start();
@@ -284,9 +292,15 @@ TEST(Stress, ATabContainerOfManyTabsSwitchedByClicksAndKeysWhileEventsArriveKeep
         switching = true;
         done = false;
         switch (outer) {
-        case Outer::Click: s.click(target); break;
-        case Outer::Key: s.key(right); break;
-        case Outer::Let: s.solapa->let("SolapaActiva", std::int16_t(target)); break;
+            case Outer::Click:
+                s.click(target);
+                break;
+            case Outer::Key:
+                s.key(right);
+                break;
+            case Outer::Let:
+                s.solapa->let("SolapaActiva", std::int16_t(target));
+                break;
         }
         switching = false;
         if (outer == Outer::Click) clicked(target);
@@ -323,10 +337,11 @@ TEST(Stress, ATabContainerOfManyTabsSwitchedByClicksAndKeysWhileEventsArriveKeep
     EXPECT_EQ(acted, size.switches) << "switches whose walk the timer did not reach";
     EXPECT_GT(nested, 0) << "no switch ran inside another";
     const std::size_t in_use = test::bytes_in_use(), resident = test::resident_bytes();
-    std::printf("%d switches over %d tabs and %d controls, %d with events during the walk (%d "
-                "nested switches); in use %zu -> %zu KiB, resident %zu -> %zu KiB\n",
-                size.switches, size.tabs, size.controls, acted, nested, in_use_early >> 10,
-                in_use >> 10, resident_early >> 10, resident >> 10);
+    std::printf(
+        "%d switches over %d tabs and %d controls, %d with events during the walk (%d "
+        "nested switches); in use %zu -> %zu KiB, resident %zu -> %zu KiB\n",
+        size.switches, size.tabs, size.controls, acted, nested, in_use_early >> 10, in_use >> 10,
+        resident_early >> 10, resident >> 10);
     EXPECT_LE(in_use, in_use_early + in_use_early / 20 + (std::size_t(1) << 20))
         << "the run holds more memory at its end than after its first tenth";
     if (!test::resident_set_lags()) {

@@ -24,9 +24,9 @@
 #include "hosting/Services.h"
 #include "hosting/Text.h"
 #include "hosting/UserControl.h"
-#include "hosting/tests/FakeServices.h"
-#include "hosting/tests/TestSupport.h"
 #include "tab_container/Tirrabel.h"
+#include "testing/FakeServices.h"
+#include "testing/TestSupport.h"
 
 namespace lustrin {
 namespace {
@@ -725,11 +725,11 @@ TEST_F(SolapaTest, ARestoreThatFailsAtANameLeavesTheRestClosedUpBehindTheLastOne
     bag.write("NombreSolapa1", Variant("Uno"));
     bag.write("NombreSolapa2", Variant(ObjectRef()));
     auto form = std::make_shared<HostForm>("Form1");
-    EXPECT_EQ(error_number_of([&] {
-                  form->add_control("SolapasLustrin.Solapa", "Solapa1", {0, 0, 4800, 2400, ""},
-                                    &bag);
-              }),
-              err::TypeMismatch);
+    EXPECT_EQ(
+        error_number_of([&] {
+            form->add_control("SolapasLustrin.Solapa", "Solapa1", {0, 0, 4800, 2400, ""}, &bag);
+        }),
+        err::TypeMismatch);
     Element* kept = form->control("Solapa1");
     ASSERT_TRUE(kept);
     ElementArray headers(dynamic_cast<UserControl&>(*kept->object()).surface(), "Pestana");

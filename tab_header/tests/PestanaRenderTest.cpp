@@ -9,8 +9,8 @@
 #include "hosting/HostForm.h"
 #include "hosting/Services.h"
 #include "hosting/qt/Render.h"
-#include "hosting/tests/FakeServices.h"
-#include "hosting/tests/Screenshot.h"
+#include "testing/FakeServices.h"
+#include "testing/Screenshot.h"
 
 namespace lustrin {
 namespace {

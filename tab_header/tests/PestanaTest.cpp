@@ -20,9 +20,9 @@
 #include "hosting/Resources.h"
 #include "hosting/Services.h"
 #include "hosting/UserControl.h"
-#include "hosting/tests/FakeServices.h"
-#include "hosting/tests/TestSupport.h"
 #include "tab_header/PestanasLustrin.h"
+#include "testing/FakeServices.h"
+#include "testing/TestSupport.h"
 
 namespace lustrin {
 namespace {

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "hosting/tests/Screenshot.h"
+#include "testing/Screenshot.h"
 
 TEST(InstalledExample, MatchesItsReference) {
     lustrin::test::ensure_qt_application();

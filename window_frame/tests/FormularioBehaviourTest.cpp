@@ -20,9 +20,9 @@
 #include "hosting/UserControl.h"
 #include "hosting/WindowSystem.h"
 #include "hosting/qt/Render.h"
-#include "hosting/tests/FakeServices.h"
-#include "hosting/tests/Screenshot.h"
-#include "hosting/tests/TestSupport.h"
+#include "testing/FakeServices.h"
+#include "testing/Screenshot.h"
+#include "testing/TestSupport.h"
 
 namespace lustrin {
 namespace {

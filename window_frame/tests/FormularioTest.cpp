@@ -13,8 +13,8 @@
 #include "hosting/PictureClip.h"
 #include "hosting/Services.h"
 #include "hosting/UserControl.h"
-#include "hosting/tests/FakeServices.h"
-#include "hosting/tests/TestSupport.h"
+#include "testing/FakeServices.h"
+#include "testing/TestSupport.h"
 #include "window_frame/formulario.h"
 
 namespace lustrin {

@@ -18,7 +18,7 @@
 #include "hosting/FormFile.h"
 #include "hosting/HostForm.h"
 #include "hosting/Services.h"
-#include "hosting/tests/Screenshot.h"
+#include "testing/Screenshot.h"
 
 namespace lustrin {
 namespace {
@@ -48,7 +48,8 @@ protected:
         Element* button = form.control(name);
         ASSERT_NE(button, nullptr) << name;
         std::vector<Variant> none;
-        if (ElementEventSink* sink = button->event_sink()) sink->element_event(*button, "Click", none);
+        if (ElementEventSink* sink = button->event_sink())
+            sink->element_event(*button, "Click", none);
     }
     std::vector<std::string> message_boxes() {
         std::vector<std::string> boxes;
@@ -122,9 +123,9 @@ TEST_F(FormCode, CodeCannotReachFilesCommandsModulesOrBinaryChunks) {
     for (const Attempt& a : attempts)
         EXPECT_NE(results.find(a.told), std::string::npos) << a.code << " gave: " << results;
     // A text chunk still loads and runs.
-    const auto second = host.open_form(form_file::parse(Form, "b.json"),
-                                       "lustrin.child(form, 'lblEstado').Caption = load('return 6 * 7')()",
-                                       "b.lua");
+    const auto second = host.open_form(
+        form_file::parse(Form, "b.json"),
+        "lustrin.child(form, 'lblEstado').Caption = load('return 6 * 7')()", "b.lua");
     EXPECT_EQ(caption(*second, "lblEstado"), "42");
     EXPECT_TRUE(message_boxes().empty());
 }
@@ -184,8 +185,7 @@ TEST(Examples, EachFormLooksAsItsPicture) {
         const auto form = host.open_form(form_file::parse(source.form_text, source.form_name),
                                          source.code_text, source.code_name);
         if (view.then) view.then(*form);
-        for (const std::string& line : log.take())
-            EXPECT_NE(line.rfind("msgbox", 0), 0u) << line;
+        for (const std::string& line : log.take()) EXPECT_NE(line.rfind("msgbox", 0), 0u) << line;
         test::expect_matches_reference(qt::render_form(*form), folder / name, view.picture);
     }
 }
