@@ -3,7 +3,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "Gallery.h"
+#include "apps/lustrin/Gallery.h"
 #include "hosting/FormFile.h"
 
 namespace lustrin::bench {

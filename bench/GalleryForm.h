@@ -3,9 +3,9 @@
 #include <memory>
 #include <string_view>
 
-#include "Log.h"
-#include "RecordingServices.h"
-#include "ScriptHost.h"
+#include "apps/lustrin/Log.h"
+#include "apps/lustrin/RecordingServices.h"
+#include "apps/lustrin/ScriptHost.h"
 #include "hosting/HostForm.h"
 
 namespace lustrin::bench {

@@ -9,9 +9,9 @@
 #include <fstream>
 #include <string>
 
-#include "Log.h"
-#include "RecordingServices.h"
-#include "ScriptHost.h"
+#include "apps/lustrin/Log.h"
+#include "apps/lustrin/RecordingServices.h"
+#include "apps/lustrin/ScriptHost.h"
 
 namespace {
 
