@@ -79,14 +79,19 @@ function(lustrin_shared_library target export_name)
     LIBRARY DESTINATION "${CMAKE_INSTALL_LIBDIR}" NAMELINK_COMPONENT Development)
 endfunction()
 
-# Public headers: installed under include/lustrin/ and, for a parent project that builds
-# Lustrin as a subproject, reachable the same way (<lustrin/X.h>) from the build tree.
+# lustrin_public_headers(Host|Widgets HEADERS...): headers of the library Lustrin::Host or
+# Lustrin::Widgets that programs include, installed under include/lustrin/ and, for a parent
+# project that builds Lustrin as a subproject, reachable the same way (<lustrin/X.h>) from the
+# build tree, where the folder holds only what is listed now. The names are kept per library for
+# the test that compiles each installed header alone (LUSTRIN_PUBLIC_HEADERS_<library>).
 set(LUSTRIN_BUILD_INCLUDE "${PROJECT_BINARY_DIR}/include/lustrin")
+file(REMOVE_RECURSE "${LUSTRIN_BUILD_INCLUDE}")
 file(MAKE_DIRECTORY "${LUSTRIN_BUILD_INCLUDE}")
-function(lustrin_public_headers)
+function(lustrin_public_headers library)
   foreach(header ${ARGN})
     get_filename_component(name "${header}" NAME)
     file(CREATE_LINK "${header}" "${LUSTRIN_BUILD_INCLUDE}/${name}" SYMBOLIC)
+    set_property(GLOBAL APPEND PROPERTY LUSTRIN_PUBLIC_HEADERS_${library} ${name})
   endforeach()
   install(FILES ${ARGN} DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/lustrin" COMPONENT Development)
 endfunction()

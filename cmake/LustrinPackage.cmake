@@ -10,8 +10,30 @@
 # Nothing installed names the prefix or the build: paths between installed files are relative.
 include(CMakePackageConfigHelpers)
 
-file(GLOB contract_headers CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/hosting/*.h")
-lustrin_public_headers(${contract_headers})
+# The contract that programs build on, chosen rather than globbed, so that the runtime's own
+# readers stay private. A control library includes the base of a control and what it works with
+# (elements, pictures, the late binding of its members, services, embedded files, the four
+# exports); a program that hosts controls through the runtime alone adds the host form and the
+# creation of objects by ProgID. Nothing here includes nlohmann_json (the form-file, layout, JSON
+# and file readers, which do, are not installed), so the package does not need it; the install
+# test compiles each of these alone against the installed package.
+set(contract_headers
+  # values and late binding
+  Variant.h HostError.h Text.h TypeInfo.h Object.h Dispatch.h
+  # elements and what a control is drawn with
+  Element.h ElementArray.h SystemColor.h Picture.h PictureClip.h Region.h WindowSystem.h
+  # the control and its host
+  UserControl.h PropertyBag.h PropertyPage.h Services.h HostForm.h Nesting.h
+  # the library around the controls
+  Resources.h Server.h Registry.h)
+list(TRANSFORM contract_headers PREPEND "${PROJECT_SOURCE_DIR}/hosting/")
+lustrin_public_headers(Host ${contract_headers})
+
+# The lists of public headers for the install test.
+get_property(host_headers GLOBAL PROPERTY LUSTRIN_PUBLIC_HEADERS_Host)
+get_property(widgets_headers GLOBAL PROPERTY LUSTRIN_PUBLIC_HEADERS_Widgets)
+file(CONFIGURE OUTPUT "${PROJECT_BINARY_DIR}/package/public_headers.cmake" CONTENT
+     "set(LUSTRIN_PUBLIC_HEADERS_Host [==[${host_headers}]==])\nset(LUSTRIN_PUBLIC_HEADERS_Widgets [==[${widgets_headers}]==])\n")
 
 if(TARGET lustrin)
   lustrin_relative_dir(to_libdir "${CMAKE_INSTALL_BINDIR}" "${CMAKE_INSTALL_LIBDIR}")

@@ -6,6 +6,15 @@
 
 namespace lustrin {
 
+nlohmann::json parse_json(std::string_view text, int error_number, std::string_view what,
+                          int limit) {
+    // The levels are counted before the parser sees the text. (nlohmann's parser keeps its own
+    // levels on a heap stack, but its per-value callback, the other way to stop it, makes
+    // parsing many times slower.)
+    if (json_too_deep_at(text, limit)) refuse_nesting(error_number, what, limit);
+    return nlohmann::json::parse(text.begin(), text.end());
+}
+
 namespace {
 
 // A cursor over a document known to be valid JSON.

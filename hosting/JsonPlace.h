@@ -8,9 +8,19 @@
 #include <unordered_map>
 #include <vector>
 
+#include "Nesting.h"
+
 namespace lustrin {
 
-// Places in the text of a JSON document, for errors that name where a fault stands.
+// JSON documents as the runtime reads them: parsed within the nesting limit, and places in their
+// text for errors that name where a fault stands.
+
+// A JSON document parsed with its arrays and objects nested at most `limit` deep ("[]" is one
+// level, "[[]]" two). A deeper one is refused before it is parsed, as HostError `error_number`
+// described as refuse_nesting does. Text that is no JSON throws nlohmann::json::parse_error, for
+// the caller to describe.
+nlohmann::json parse_json(std::string_view text, int error_number, std::string_view what,
+                          int limit = max_nesting_depth);
 
 // "name:line:column" of a byte offset; columns count characters, not the bytes of UTF-8.
 std::string place_of(std::string_view text, std::size_t offset, std::string_view file);

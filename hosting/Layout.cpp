@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "HostError.h"
+#include "JsonPlace.h"
 #include "Nesting.h"
 #include "Picture.h"
 #include "Registry.h"

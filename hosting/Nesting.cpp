@@ -4,18 +4,14 @@
 
 namespace lustrin {
 
-namespace {
-
-[[noreturn]] void too_deep(int error_number, std::string_view what, int limit) {
+void refuse_nesting(int error_number, std::string_view what, int limit) {
     throw HostError(error_number, std::string(what) + " is nested deeper than " +
                                       std::to_string(limit) + " levels");
 }
 
-}  // namespace
-
 NestingLevel::NestingLevel(int& depth, int error_number, std::string_view what, int limit)
     : m_depth(depth) {
-    if (m_depth >= limit) too_deep(error_number, what, limit);
+    if (m_depth >= limit) refuse_nesting(error_number, what, limit);
     ++m_depth;
 }
 
@@ -38,15 +34,6 @@ std::optional<std::size_t> json_too_deep_at(std::string_view text, int limit) {
         }
     }
     return std::nullopt;
-}
-
-nlohmann::json parse_json(std::string_view text, int error_number, std::string_view what,
-                          int limit) {
-    // The levels are counted before the parser sees the text. (nlohmann's parser keeps its own
-    // levels on a heap stack, but its per-value callback, the other way to stop it, makes
-    // parsing many times slower.)
-    if (json_too_deep_at(text, limit)) too_deep(error_number, what, limit);
-    return nlohmann::json::parse(text.begin(), text.end());
 }
 
 }  // namespace lustrin

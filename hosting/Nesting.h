@@ -1,7 +1,5 @@
 #pragma once
 
-#include <nlohmann/json.hpp>
-
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -15,8 +13,7 @@ namespace lustrin {
 inline constexpr int max_nesting_depth = 64;
 
 // One level of a recursive walk over nested data: each level of the walk holds one, counted in
-// the walk's own `depth`. Entering a level past `limit` throws HostError `error_number`, whose
-// description is `what` followed by " is nested deeper than <limit> levels".
+// the walk's own `depth`. Entering a level past `limit` is refused (refuse_nesting, below).
 class NestingLevel {
 public:
     NestingLevel(int& depth, int error_number, std::string_view what,
@@ -35,11 +32,9 @@ private:
 // parser to refuse.
 std::optional<std::size_t> json_too_deep_at(std::string_view text, int limit = max_nesting_depth);
 
-// A JSON document parsed with its arrays and objects nested at most `limit` deep ("[]" is one
-// level, "[[]]" two). A deeper one is refused before it is parsed, as HostError `error_number`
-// described as for NestingLevel. Text that is no JSON throws nlohmann::json::parse_error, for the
-// caller to describe.
-nlohmann::json parse_json(std::string_view text, int error_number, std::string_view what,
-                          int limit = max_nesting_depth);
+// The refusal of data nested deeper than `limit`: HostError `error_number`, described as `what`
+// followed by " is nested deeper than <limit> levels".
+[[noreturn]] void refuse_nesting(int error_number, std::string_view what,
+                                 int limit = max_nesting_depth);
 
 }  // namespace lustrin

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "hosting/HostError.h"
+#include "hosting/JsonPlace.h"
 #include "testing/TestSupport.h"
 
 namespace lustrin {

@@ -66,6 +66,14 @@ PKG_CONFIG_PATH="$prefix/$libdir/pkgconfig" \
       "${flags[@]}" >"$work/app-pc.log" 2>&1 || { cat "$work/app-pc.log"; fail "the pkg-config build does not configure"; }
 cmake --build "$work/app-pc" >>"$work/app-pc.log" 2>&1 || { cat "$work/app-pc.log"; fail "the pkg-config build does not build"; }
 
+# Each installed header compiles alone in a program that has nothing but the package, and
+# nothing unlisted is installed beside them.
+cmake -S "$source/tests/install/headers" -B "$work/headers" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+      -DCMAKE_PREFIX_PATH="$prefix" -DLISTS="$build/package/public_headers.cmake" "${flags[@]}" \
+      >"$work/headers.log" 2>&1 || { cat "$work/headers.log"; fail "the headers' program does not configure"; }
+cmake --build "$work/headers" >>"$work/headers.log" 2>&1 ||
+  { cat "$work/headers.log"; fail "an installed header does not compile alone"; }
+
 for program in app/qt-app app/qt-app-ui app-pc/qt-app; do
   shot="$work/${program//\//-}.png"
   "${clean_env[@]}" "$work/$program" --screenshot "$shot" --at 60 2>"$work/stderr.txt" ||
@@ -74,4 +82,4 @@ for program in app/qt-app app/qt-app-ui app-pc/qt-app; do
   (cd "$work" && LUSTRIN_SCREENSHOT="$shot" XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=offscreen "$compare" >"$work/compare.log" 2>&1) ||
     { cat "$work/compare.log"; fail "$program's window differs from tests/install/qt-app.png"; }
 done
-echo "install test: installed into $prefix, the example built both ways and matched its reference"
+echo "install test: installed into $prefix, each header compiled alone, the example built both ways and matched its reference"
