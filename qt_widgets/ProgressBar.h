@@ -1,19 +1,10 @@
 #pragma once
 
-#include <QImage>
-#include <QWidget>
-
 #include <memory>
 
-#include "WidgetsExport.h"
-
-namespace lustrin {
-class Object;
-}
+#include "ControlWidget.h"
 
 namespace Lustrin {
-
-class ControlHost;
 
 // The progress bar ("Faldren.Progreso") as a Qt widget: a glossy bar that fills from left to
 // right with its caption riding on the end of the fill. It hosts the real control through the
@@ -29,27 +20,28 @@ class ControlHost;
 // value change; `showPercentage` is read at the next value change. A value change that does not
 // fit (error 6, for instance a value above 21,474,836 with the percentage shown) is thrown as
 // lustrin::HostError.
-class LUSTRIN_WIDGETS_EXPORT ProgressBar : public QWidget {
+class LUSTRIN_WIDGETS_EXPORT ProgressBar : public ControlWidgetOf<ProgressBar> {
     Q_OBJECT
-    Q_PROPERTY(int value READ value WRITE setValue NOTIFY valueChanged)
-    Q_PROPERTY(int maximum READ maximum WRITE setMaximum)
+    // clang-format off
+    Q_PROPERTY(int  value          READ value          WRITE setValue          NOTIFY valueChanged)
+    Q_PROPERTY(int  maximum        READ maximum        WRITE setMaximum)
     Q_PROPERTY(bool showPercentage READ showPercentage WRITE setShowPercentage)
+    // clang-format on
 
 public:
+    // clang-format off
+    static constexpr const char* ProgId     = "Faldren.Progreso";
+    static constexpr const char* ResourceId = "faldren";
+    // clang-format on
+
     explicit ProgressBar(QWidget* parent = nullptr);
     ~ProgressBar() override;
 
-    int value() const;
-    int maximum() const;
-    bool showPercentage() const;
-    void setMaximum(int maximum);
-    void setShowPercentage(bool show);
-
-    // The control's 16 x 15 toolbox bitmap, as designers show it.
-    static QImage toolboxBitmap();
-
-    // The real control, for its late-bound members (<lustrin/Object.h>).
-    lustrin::Object& control() const;
+    // clang-format off
+    int  value() const;
+    int  maximum() const;         void setMaximum(int maximum);
+    bool showPercentage() const;  void setShowPercentage(bool show);
+    // clang-format on
 
     // The bar's designed size, 263 x 26 pixels at the runtime's 15 twips per pixel.
     QSize sizeHint() const override;
@@ -67,17 +59,14 @@ signals:
     void valueChanged(int value);
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // Emits valueChanged when the control's value differs from the one last reported.
     void report_value();
 
-    std::unique_ptr<ControlHost> m_host;
-    // The control's DISPID of its value, resolved once: setValue is called in loops.
-    int m_valor;
-    int m_reported = 0;
+    struct Private;
+    std::unique_ptr<Private> d;
 };
 
 }  // namespace Lustrin

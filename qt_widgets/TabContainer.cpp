@@ -1,9 +1,11 @@
 #include "TabContainer.h"
 
 #include <QEvent>
+#include <QPointer>
 #include <QResizeEvent>
 
 #include <array>
+#include <vector>
 
 #include "ControlHost.h"
 #include "hosting/Text.h"
@@ -27,10 +29,18 @@ Variant tab_number(int index) {
 
 }  // namespace
 
+struct TabContainer::Private {
+    std::vector<QPointer<QWidget>> pages;
+    std::vector<QString> texts;
+    // What the control cannot be asked for: the widget keeps the last value set.
+    QColor background = Qt::white;
+    QColor border = QColor(0x80, 0x80, 0x80);
+    int reported = -1;
+};
+
 TabContainer::TabContainer(QWidget* parent)
-    : QWidget(parent),
-      m_host(std::make_unique<ControlHost>(*this, "SolapasLustrin.Solapa", "Solapa1")) {
-    m_host->on_event([this](std::string_view event, std::span<Variant> args) {
+    : ControlWidgetOf(parent, "Solapa1"), d(std::make_unique<Private>()) {
+    host().on_event([this](std::string_view event, std::span<Variant> args) {
         auto with_tab = [&](void (TabContainer::*signal)(int&), bool shown) {
             int tab = args.empty() ? 0 : args[0].to_integer();
             emit(this->*signal)(tab);
@@ -46,28 +56,20 @@ TabContainer::TabContainer(QWidget* parent)
         else if (lustrin::equals_ignore_case(event, "Inicializado"))
             emit initialized();
     });
-    resize(m_host->designed_size());
+    resize(host().designed_size());
     // A click on a header or an arrow key switches tabs inside the control: the active tab is
     // compared once the window has handled the input.
-    m_host->window().installEventFilter(this);
+    host().window().installEventFilter(this);
 }
 
 TabContainer::~TabContainer() = default;
-
-QImage TabContainer::toolboxBitmap() {
-    return ControlHost::toolbox_bitmap("SolapasLustrin.Solapa", "tirrabel");
-}
-
-lustrin::Object& TabContainer::control() const {
-    return m_host->control();
-}
 
 int TabContainer::addTab(QWidget* page, const QString& label) {
     const int index = count();
     // The control starts with one tab: the first page takes it.
     if (index > 0) control().let("Solapa", Variant(std::int16_t(index + 1)));
-    m_pages.emplace_back(page);
-    m_texts.push_back(label);
+    d->pages.emplace_back(page);
+    d->texts.push_back(label);
     setTabText(index, label);
     if (page) {
         page->setParent(this);
@@ -79,25 +81,29 @@ int TabContainer::addTab(QWidget* page, const QString& label) {
     return index;
 }
 
+int TabContainer::count() const {
+    return int(d->pages.size());
+}
+
 QWidget* TabContainer::widget(int index) const {
-    return index >= 0 && index < count() ? m_pages[std::size_t(index)].data() : nullptr;
+    return index >= 0 && index < count() ? d->pages[std::size_t(index)].data() : nullptr;
 }
 
 int TabContainer::indexOf(const QWidget* page) const {
     for (int i = 0; i < count(); ++i)
-        if (m_pages[std::size_t(i)] == page) return i;
+        if (d->pages[std::size_t(i)] == page) return i;
     return -1;
 }
 
 QString TabContainer::tabText(int index) const {
-    return index >= 0 && index < count() ? m_texts[std::size_t(index)] : QString();
+    return index >= 0 && index < count() ? d->texts[std::size_t(index)] : QString();
 }
 
 void TabContainer::setTabText(int index, const QString& label) {
     if (index < 0 || index >= count()) return;
     std::array<Variant, 2> args{Variant(label.toStdString()), tab_number(index)};
     control().invoke("NombreSolapa", Call::Method, args);
-    m_texts[std::size_t(index)] = label;
+    d->texts[std::size_t(index)] = label;
 }
 
 bool TabContainer::isTabVisible(int index) const {
@@ -119,24 +125,32 @@ void TabContainer::setCurrentIndex(int index) {
     report_current();
 }
 
+QColor TabContainer::backgroundColor() const {
+    return d->background;
+}
+
 void TabContainer::setBackgroundColor(const QColor& color) {
     control().let("colorfondo", Variant(host_color(color)));
-    m_background = color;
+    d->background = color;
+}
+
+QColor TabContainer::borderColor() const {
+    return d->border;
 }
 
 void TabContainer::setBorderColor(const QColor& color) {
     control().let("colorBorde", Variant(host_color(color)));
-    m_border = color;
+    d->border = color;
 }
 
 QRect TabContainer::pageGeometry() const {
-    auto& container = dynamic_cast<lustrin::UserControl&>(m_host->control());
+    auto& container = dynamic_cast<lustrin::UserControl&>(control());
     const lustrin::Element* panel = container.surface().find("Contenedor", 0);
     return panel ? lustrin::qt::DeviceScale::current().device_box(*panel) : QRect();
 }
 
 QSize TabContainer::sizeHint() const {
-    return m_host->designed_size();
+    return host().designed_size();
 }
 
 void TabContainer::show_page(int tab, bool shown) {
@@ -148,20 +162,19 @@ void TabContainer::show_page(int tab, bool shown) {
 
 void TabContainer::place_pages() {
     const QRect place = pageGeometry();
-    for (const auto& page : m_pages)
+    for (const auto& page : d->pages)
         if (page) page->setGeometry(place);
 }
 
 void TabContainer::report_current() {
     const int now = currentIndex();
-    if (now == m_reported) return;
-    m_reported = now;
+    if (now == d->reported) return;
+    d->reported = now;
     emit currentChanged(now);
 }
 
 void TabContainer::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    m_host->resize(event->size());
+    ControlWidget::resizeEvent(event);
     place_pages();
 }
 
@@ -175,7 +188,7 @@ bool TabContainer::eventFilter(QObject* watched, QEvent* event) {
         default:
             break;
     }
-    return QWidget::eventFilter(watched, event);
+    return ControlWidget::eventFilter(watched, event);
 }
 
 }  // namespace Lustrin

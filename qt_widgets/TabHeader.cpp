@@ -1,7 +1,5 @@
 #include "TabHeader.h"
 
-#include <QResizeEvent>
-
 #include "ControlHost.h"
 #include "hosting/Text.h"
 
@@ -20,10 +18,16 @@ std::int32_t host_color(const QColor& c) {
 
 }  // namespace
 
+// What the control cannot be asked for: the widget keeps the last value set.
+struct TabHeader::Private {
+    bool active = false;
+    QColor caption_color;
+    QString active_icon, inactive_icon;
+};
+
 TabHeader::TabHeader(QWidget* parent)
-    : QWidget(parent),
-      m_host(std::make_unique<ControlHost>(*this, "PestanasLustrin.Pestana", "Pestana1")) {
-    m_host->on_event([this](std::string_view event, std::span<Variant> args) {
+    : ControlWidgetOf(parent, "Pestana1"), d(std::make_unique<Private>()) {
+    host().on_event([this](std::string_view event, std::span<Variant> args) {
         if (lustrin::equals_ignore_case(event, "TeclaPulsada") && args.size() == 1) {
             QString direction = QString::fromStdString(args[0].to_string());
             emit arrowKeyPressed(direction);
@@ -33,18 +37,10 @@ TabHeader::TabHeader(QWidget* parent)
         }
     });
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    resize(m_host->designed_size().width(), HeaderHeight);
+    resize(host().designed_size().width(), HeaderHeight);
 }
 
 TabHeader::~TabHeader() = default;
-
-QImage TabHeader::toolboxBitmap() {
-    return ControlHost::toolbox_bitmap("PestanasLustrin.Pestana", "pestanas");
-}
-
-lustrin::Object& TabHeader::control() const {
-    return m_host->control();
-}
 
 QString TabHeader::caption() const {
     return QString::fromStdString(control().get("LeyendaInt").to_string());
@@ -55,39 +51,54 @@ void TabHeader::setCaption(const QString& caption) {
     follow_control();
 }
 
+bool TabHeader::active() const {
+    return d->active;
+}
+
 void TabHeader::setActive(bool active) {
     control().let("Activa", Variant(active));
-    m_active = active;
+    d->active = active;
+}
+
+QColor TabHeader::captionColor() const {
+    return d->caption_color;
 }
 
 void TabHeader::setCaptionColor(const QColor& color) {
     control().let("ColorLeyenda", Variant(host_color(color)));
-    m_caption_color = color;
+    d->caption_color = color;
+}
+
+QString TabHeader::activeIcon() const {
+    return d->active_icon;
 }
 
 void TabHeader::setActiveIcon(const QString& file) {
     control().let("IconoON", Variant(file.toStdString()));
-    m_active_icon = file;
+    d->active_icon = file;
+}
+
+QString TabHeader::inactiveIcon() const {
+    return d->inactive_icon;
 }
 
 void TabHeader::setInactiveIcon(const QString& file) {
     control().let("IconoOff", Variant(file.toStdString()));
-    m_inactive_icon = file;
+    d->inactive_icon = file;
 }
 
 QSize TabHeader::sizeHint() const {
-    return QSize(m_host->control_size().width(), HeaderHeight);
+    return QSize(host().control_size().width(), HeaderHeight);
+}
+
+QSize TabHeader::minimumSizeHint() const {
+    return sizeHint();
 }
 
 void TabHeader::follow_control() {
     const QSize wanted = sizeHint();
     updateGeometry();
     if (wanted != size()) resize(wanted);
-}
-
-void TabHeader::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    m_host->resize(event->size());
 }
 
 }  // namespace Lustrin

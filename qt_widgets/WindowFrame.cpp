@@ -3,7 +3,6 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QMouseEvent>
-#include <QResizeEvent>
 #include <QShowEvent>
 #include <QTimer>
 #include <QWindow>
@@ -26,11 +25,22 @@ bool is(std::string_view a, const char* b) {
 
 }  // namespace
 
+struct WindowFrame::Private {
+    // What the control cannot be asked for: the widget keeps the last value set.
+    QColor panel_color;
+    int second_height = 0;
+    bool active = true;
+    QString active_skin, inactive_skin, picture;
+    bool decorates = true;
+    // A move that follows the pointer itself, where the window system offers none.
+    bool moving = false;
+    QPoint move_pointer_from, move_window_from;
+};
+
 WindowFrame::WindowFrame(QWidget* parent)
-    : QWidget(parent),
-      m_host(std::make_unique<ControlHost>(*this, "VentanasGlaucia.formulario", "formulario1")) {
-    resize(m_host->designed_size());
-    m_host->on_event([this](std::string_view event, std::span<Variant> args) {
+    : ControlWidgetOf(parent, "formulario1"), d(std::make_unique<Private>()) {
+    resize(host().designed_size());
+    host().on_event([this](std::string_view event, std::span<Variant> args) {
         if (is(event, "Click")) {
             emit clicked();
         } else if (is(event, "MouseDown")) {
@@ -49,34 +59,26 @@ WindowFrame::WindowFrame(QWidget* parent)
         } else if (is(event, "BotonCerrarclick")) {
             emit closeButtonClicked();
             // The window closes once the frame has finished with its button.
-            if (m_decorates) QTimer::singleShot(0, window(), &QWidget::close);
+            if (d->decorates) QTimer::singleShot(0, window(), &QWidget::close);
         } else if (is(event, "Tamano") && args.size() == 1) {
             bool second = args[0].to_boolean() != lustrin::False;
             emit heightToggling(second);
             args[0] = Variant(second);
         } else if (is(event, "Minimizate")) {
             emit minimizeRequested();
-            if (m_decorates) window()->showMinimized();
+            if (d->decorates) window()->showMinimized();
         }
     });
-    m_host->on_form_resized([this](QSize size) { frame_resized(size); });
-    m_host->on_unloaded([this] {
-        if (m_decorates) QTimer::singleShot(0, window(), &QWidget::close);
+    host().on_form_resized([this](QSize size) { frame_resized(size); });
+    host().on_unloaded([this] {
+        if (d->decorates) QTimer::singleShot(0, window(), &QWidget::close);
     });
-    m_host->on_region_changed([this](const lustrin::Region* region) { shape_window(region); });
-    m_host->on_caption_pressed([this] { move_window(); });
-    m_host->window().installEventFilter(this);
+    host().on_region_changed([this](const lustrin::Region* region) { shape_window(region); });
+    host().on_caption_pressed([this] { move_window(); });
+    host().window().installEventFilter(this);
 }
 
 WindowFrame::~WindowFrame() = default;
-
-QImage WindowFrame::toolboxBitmap() {
-    return ControlHost::toolbox_bitmap("VentanasGlaucia.formulario", "ventanasglaucia");
-}
-
-lustrin::Object& WindowFrame::control() const {
-    return m_host->control();
-}
 
 QString WindowFrame::title() const {
     return QString::fromStdString(control().get("Titulo").to_string());
@@ -102,33 +104,54 @@ bool WindowFrame::panelVisible() const {
 void WindowFrame::setPanelVisible(bool visible) {
     control().let("VerPeli", Variant(visible));
 }
+QColor WindowFrame::panelColor() const {
+    return d->panel_color;
+}
 void WindowFrame::setPanelColor(const QColor& color) {
     control().let("ColordeFondo", Variant(std::int32_t(color.rgb() & 0xFFFFFF)));
-    m_panel_color = color;
+    d->panel_color = color;
+}
+int WindowFrame::secondHeight() const {
+    return d->second_height;
 }
 void WindowFrame::setSecondHeight(int twips) {
     control().let("alto2", Variant(std::int32_t(twips)));
-    m_second_height = twips;
+    d->second_height = twips;
+}
+bool WindowFrame::active() const {
+    return d->active;
 }
 void WindowFrame::setActive(bool active) {
     Variant valor(active);
     control().invoke("Activa", lustrin::Call::Method, std::span<Variant>(&valor, 1));
-    m_active = active;
+    d->active = active;
+}
+QString WindowFrame::activeSkin() const {
+    return d->active_skin;
 }
 void WindowFrame::setActiveSkin(const QString& file) {
     control().let("Dibujoactivo", Variant(file.toStdString()));
-    m_active_skin = file;
+    d->active_skin = file;
+}
+QString WindowFrame::inactiveSkin() const {
+    return d->inactive_skin;
 }
 void WindowFrame::setInactiveSkin(const QString& file) {
     control().let("DibujoNoActivo", Variant(file.toStdString()));
-    m_inactive_skin = file;
+    d->inactive_skin = file;
+}
+QString WindowFrame::picture() const {
+    return d->picture;
 }
 void WindowFrame::setPicture(const QString& file) {
     control().let("Picture", Variant(file.toStdString()));
-    m_picture = file;
+    d->picture = file;
+}
+bool WindowFrame::decoratesWindow() const {
+    return d->decorates;
 }
 void WindowFrame::setDecoratesWindow(bool on) {
-    m_decorates = on;
+    d->decorates = on;
     if (on && isVisible()) decorate();
 }
 
@@ -143,23 +166,18 @@ void WindowFrame::showFirstHeight() {
 }
 
 QRect WindowFrame::panelGeometry() const {
-    auto& control = dynamic_cast<lustrin::UserControl&>(m_host->control());
+    auto& control = dynamic_cast<lustrin::UserControl&>(this->control());
     const lustrin::Element* panel = control.surface().find("peli");
     return panel ? lustrin::qt::DeviceScale::current().device_box(*panel) : QRect();
 }
 
 QSize WindowFrame::sizeHint() const {
-    return m_host->designed_size();
-}
-
-void WindowFrame::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    m_host->resize(event->size());
+    return host().designed_size();
 }
 
 void WindowFrame::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (m_decorates) decorate();
+    if (d->decorates) decorate();
 }
 
 // The frame stands in for the window manager's title bar and border.
@@ -171,18 +189,18 @@ void WindowFrame::decorate() {
         if (shown) top->show();
     }
     // The outline that the frame gave its form when it was shown, before it had a window here.
-    shape_window(m_host->form().window_region().get());
+    shape_window(host().form().window_region().get());
 }
 
 // The frame's outline cuts the window it decorates, in the window's pixels.
 QRegion WindowFrame::windowMask() const {
-    const auto& region = m_host->form().window_region();
+    const auto& region = host().form().window_region();
     if (!region) return {};
     return lustrin::qt::window_mask(*region).translated(mapTo(window(), QPoint(0, 0)));
 }
 
 void WindowFrame::shape_window(const lustrin::Region* region) {
-    if (!m_decorates) return;
+    if (!d->decorates) return;
     // Headless platforms cannot shape a window and say so on standard error for every try; the
     // frame's own window, embedded here, is cut all the same, so what is drawn is the same.
     const QString platform = QGuiApplication::platformName();
@@ -197,28 +215,28 @@ void WindowFrame::shape_window(const lustrin::Region* region) {
 // follows the pointer itself until the button is released. The pointer stays with the frame's
 // own window, which took the press, so its moves are watched there.
 void WindowFrame::move_window() {
-    if (!m_decorates) return;
+    if (!d->decorates) return;
     QWidget* top = window();
     if (QWindow* w = top->windowHandle(); w && w->startSystemMove()) return;
-    m_moving = true;
-    m_move_pointer_from = QCursor::pos();
-    m_move_window_from = top->pos();
+    d->moving = true;
+    d->move_pointer_from = QCursor::pos();
+    d->move_window_from = top->pos();
 }
 
 bool WindowFrame::eventFilter(QObject* watched, QEvent* event) {
-    if (m_moving &&
+    if (d->moving &&
         (event->type() == QEvent::MouseMove || event->type() == QEvent::MouseButtonRelease)) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (event->type() == QEvent::MouseMove && (mouse->buttons() & Qt::LeftButton)) {
-            window()->move(m_move_window_from +
-                           (mouse->globalPosition().toPoint() - m_move_pointer_from));
+            window()->move(d->move_window_from +
+                           (mouse->globalPosition().toPoint() - d->move_pointer_from));
             return true;
         }
         // The release goes on to the frame's window, where the press ends.
-        m_moving = false;
+        d->moving = false;
         return false;
     }
-    return QWidget::eventFilter(watched, event);
+    return ControlWidget::eventFilter(watched, event);
 }
 
 // The control sized its form (its size toggle): the widget, and the window it decorates, follow.
@@ -227,7 +245,7 @@ void WindowFrame::frame_resized(QSize size) {
     const QSize change = size - this->size();
     resize(size);
     QWidget* top = window();
-    if (m_decorates && top != this && pos() == QPoint(0, 0)) top->resize(top->size() + change);
+    if (d->decorates && top != this && pos() == QPoint(0, 0)) top->resize(top->size() + change);
 }
 
 }  // namespace Lustrin

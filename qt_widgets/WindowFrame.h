@@ -1,97 +1,88 @@
 #pragma once
 
 #include <QColor>
-#include <QImage>
 #include <QRect>
 #include <QRegion>
 #include <QString>
-#include <QWidget>
 
 #include <memory>
 
-#include "WidgetsExport.h"
+#include "ControlWidget.h"
 
 namespace lustrin {
-class Object;
 class Region;
-}  // namespace lustrin
+}
 
 namespace Lustrin {
 
-class ControlHost;
-
+// clang-format off
 // The window frame ("VentanasGlaucia.formulario") as a Qt widget: a glossy title bar, border,
 // close button, size toggle, record buttons and inner panel, hosted through the runtime. Put it
 // at the top-left corner of a window and size the window to it: the frame decorates its window
 // (see decoratesWindow).
 //
-// | property               | control member      | notes |
-// |------------------------|---------------------|-------|
-// | `title`                | `Titulo`            | |
-// | `closeButton`          | `BotonCerrar`       | True gives the close button its resting look;
-// False changes nothing | | `recordButtonsVisible` | `BasedatosVisible`  | the four record buttons
-// | | `panelVisible`         | `VerPeli`           | the inner panel | | `panelColor`           |
-// `ColordeFondo`      | written as 0xRRGGBB; the control cannot read it back, the widget keeps the
-// last one set | | `secondHeight`         | `alto2`             | twips; 0 switches the size toggle
-// off; kept by the widget | | `active`               | `Activa(Valor)`     | the active look or the
-// inactive one; kept by the widget | | `activeSkin`, `inactiveSkin`, `picture` | `Dibujoactivo`,
-// `DibujoNoActivo`, `Picture` | image files; kept by the widget | | `decoratesWindow`      | none
-// | the widget's own: makes its top-level window borderless, follows the frame's size changes with
-// it, and closes or minimises it as the frame asks |
+// | property                                | control member                          | notes |
+// |-----------------------------------------|-----------------------------------------|-------|
+// | `title`                                 | `Titulo`                                | |
+// | `closeButton`                           | `BotonCerrar`                           | True gives the close button its resting look; False changes nothing |
+// | `recordButtonsVisible`                  | `BasedatosVisible`                      | the four record buttons |
+// | `panelVisible`                          | `VerPeli`                               | the inner panel |
+// | `panelColor`                            | `ColordeFondo`                          | written as 0xRRGGBB; the control cannot read it back, the widget keeps the last one set |
+// | `secondHeight`                          | `alto2`                                 | twips; 0 switches the size toggle off; kept by the widget |
+// | `active`                                | `Activa(Valor)`                         | the active look or the inactive one; kept by the widget |
+// | `activeSkin`, `inactiveSkin`, `picture` | `Dibujoactivo`, `DibujoNoActivo`, `Picture` | image files; kept by the widget |
+// | `decoratesWindow`                       | none                                    | the widget's own: makes its top-level window borderless, follows the frame's size changes with it, and closes or minimises it as the frame asks |
 //
-// | signal                          | control event |
-// |---------------------------------|---------------|
-// | `clicked()`, `mousePressed()`, `mouseReleased()`, `mouseMoved()` | `Click`, `MouseDown`,
-// `MouseUp`, `MouseMove` | | `moveRequested()`               | `QuieroMoverFormulario` | |
-// `resizeRequested(int& height, int& width)` | `QuieroCambiarteTamano(alto, Ancho)`, both by
-// reference | | `closeButtonClicked()`          | `BotonCerrarclick`, before the window closes | |
-// `heightToggling(bool& secondHeight)` | `Tamano(Altura2)`, by reference, before the frame changes
-// its height | | `minimizeRequested()`           | `Minimizate` (a double click on the title) |
+// | signal                                                           | control event |
+// |------------------------------------------------------------------|---------------|
+// | `clicked()`, `mousePressed()`, `mouseReleased()`, `mouseMoved()` | `Click`, `MouseDown`, `MouseUp`, `MouseMove` |
+// | `moveRequested()`                                                | `QuieroMoverFormulario` |
+// | `resizeRequested(int& height, int& width)`                       | `QuieroCambiarteTamano(alto, Ancho)`, both by reference |
+// | `closeButtonClicked()`                                           | `BotonCerrarclick`, before the window closes |
+// | `heightToggling(bool& secondHeight)`                             | `Tamano(Altura2)`, by reference, before the frame changes its height |
+// | `minimizeRequested()`                                            | `Minimizate` (a double click on the title) |
 //
 // By-reference arguments are references: a slot connected directly may change them, and the
 // control sees the changed value when the signal returns.
-class LUSTRIN_WIDGETS_EXPORT WindowFrame : public QWidget {
+// clang-format on
+class LUSTRIN_WIDGETS_EXPORT WindowFrame : public ControlWidgetOf<WindowFrame> {
     Q_OBJECT
-    Q_PROPERTY(QString title READ title WRITE setTitle)
-    Q_PROPERTY(bool closeButton READ closeButton WRITE setCloseButton)
-    Q_PROPERTY(bool recordButtonsVisible READ recordButtonsVisible WRITE setRecordButtonsVisible)
-    Q_PROPERTY(bool panelVisible READ panelVisible WRITE setPanelVisible)
-    Q_PROPERTY(QColor panelColor READ panelColor WRITE setPanelColor)
-    Q_PROPERTY(int secondHeight READ secondHeight WRITE setSecondHeight)
-    Q_PROPERTY(bool active READ active WRITE setActive)
-    Q_PROPERTY(QString activeSkin READ activeSkin WRITE setActiveSkin)
-    Q_PROPERTY(QString inactiveSkin READ inactiveSkin WRITE setInactiveSkin)
-    Q_PROPERTY(QString picture READ picture WRITE setPicture)
-    Q_PROPERTY(bool decoratesWindow READ decoratesWindow WRITE setDecoratesWindow)
+    // clang-format off
+    Q_PROPERTY(QString title                READ title                WRITE setTitle)
+    Q_PROPERTY(bool    closeButton          READ closeButton          WRITE setCloseButton)
+    Q_PROPERTY(bool    recordButtonsVisible READ recordButtonsVisible WRITE setRecordButtonsVisible)
+    Q_PROPERTY(bool    panelVisible         READ panelVisible         WRITE setPanelVisible)
+    Q_PROPERTY(QColor  panelColor           READ panelColor           WRITE setPanelColor)
+    Q_PROPERTY(int     secondHeight         READ secondHeight         WRITE setSecondHeight)
+    Q_PROPERTY(bool    active               READ active               WRITE setActive)
+    Q_PROPERTY(QString activeSkin           READ activeSkin           WRITE setActiveSkin)
+    Q_PROPERTY(QString inactiveSkin         READ inactiveSkin         WRITE setInactiveSkin)
+    Q_PROPERTY(QString picture              READ picture              WRITE setPicture)
+    Q_PROPERTY(bool    decoratesWindow      READ decoratesWindow      WRITE setDecoratesWindow)
+    // clang-format on
 
 public:
+    // clang-format off
+    static constexpr const char* ProgId     = "VentanasGlaucia.formulario";
+    static constexpr const char* ResourceId = "ventanasglaucia";
+    // clang-format on
+
     explicit WindowFrame(QWidget* parent = nullptr);
     ~WindowFrame() override;
 
-    QString title() const;
-    void setTitle(const QString& title);
-    bool closeButton() const;
-    void setCloseButton(bool on);
-    bool recordButtonsVisible() const;
-    void setRecordButtonsVisible(bool visible);
-    bool panelVisible() const;
-    void setPanelVisible(bool visible);
-    QColor panelColor() const { return m_panel_color; }
-    void setPanelColor(const QColor& color);
-    int secondHeight() const { return m_second_height; }
-    void setSecondHeight(int twips);
-    bool active() const { return m_active; }
-    QString activeSkin() const { return m_active_skin; }
-    void setActiveSkin(const QString& file);
-    QString inactiveSkin() const { return m_inactive_skin; }
-    void setInactiveSkin(const QString& file);
-    QString picture() const { return m_picture; }
-    void setPicture(const QString& file);
-    bool decoratesWindow() const { return m_decorates; }
-    void setDecoratesWindow(bool on);
-
-    static QImage toolboxBitmap();
-    lustrin::Object& control() const;
+    // clang-format off
+    QString title() const;                 void setTitle(const QString& title);
+    bool    closeButton() const;           void setCloseButton(bool on);
+    bool    recordButtonsVisible() const;  void setRecordButtonsVisible(bool visible);
+    bool    panelVisible() const;          void setPanelVisible(bool visible);
+    QColor  panelColor() const;            void setPanelColor(const QColor& color);
+    int     secondHeight() const;          void setSecondHeight(int twips);
+    bool    active() const;
+    QString activeSkin() const;            void setActiveSkin(const QString& file);
+    QString inactiveSkin() const;          void setInactiveSkin(const QString& file);
+    QString picture() const;               void setPicture(const QString& file);
+    bool    decoratesWindow() const;       void setDecoratesWindow(bool on);
+    // clang-format on
 
     // The frame's outline in the pixels of the window it decorates: the window's mask (the
     // top corners rounded), where the platform can shape windows. Empty before the frame has
@@ -124,7 +115,6 @@ signals:
     void minimizeRequested();
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -134,15 +124,8 @@ private:
     void shape_window(const lustrin::Region* region);
     void move_window();
 
-    std::unique_ptr<ControlHost> m_host;
-    QColor m_panel_color;
-    int m_second_height = 0;
-    bool m_active = true;
-    bool m_decorates = true;
-    QString m_active_skin, m_inactive_skin, m_picture;
-    // A move that follows the pointer itself, where the window system offers none.
-    bool m_moving = false;
-    QPoint m_move_pointer_from, m_move_window_from;
+    struct Private;
+    std::unique_ptr<Private> d;
 };
 
 }  // namespace Lustrin
