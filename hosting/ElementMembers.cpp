@@ -3,6 +3,7 @@
 
 #include "Dispatch.h"
 #include "HostError.h"
+#include "Picture.h"
 
 namespace lustrin {
 
