@@ -19,7 +19,7 @@
 #include "hosting/UserControl.h"
 #include "hosting/WindowSystem.h"
 #include "hosting/qt/FormWindow.h"
-#include "hosting/tests/FakeServices.h"
+#include "testing/FakeServices.h"
 #include "hosting/tests/RenderFixture.h"
 
 namespace lustrin::qt {
