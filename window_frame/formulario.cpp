@@ -187,13 +187,14 @@ void formulario::UserControl_Resize() {
 // Places the pieces that follow the width and the height. The comparisons are exact (the size as
 // a double against the remembered whole twips); the arithmetic is Single. A failure (a negative
 // panel size, for a frame narrower than 310 or lower than 630 twips) ends the pass silently and
-// leaves the remembered size as it was, so that the next pass lays out everything again.
+// forgets the remembered size: the pieces already moved stand for the size that failed, so the
+// next pass lays out everything again, also at the size remembered before.
 void formulario::layout_pass() {
     Parts& p = m_parts;
     try {
         Element::HeldChanges held(surface());
         const float w = width_twips(), h = height_twips();
-        if (double(w) != double(m_ultimo_ancho)) {
+        if (!width_laid_out(w)) {
             p.title_bar.set_width(w - p.right_edge.width() + 15);
             p.bottom_edge.set_width(w);
             p.right_edge.set_left(w - p.right_edge.width() - 8);
@@ -203,7 +204,7 @@ void formulario::layout_pass() {
             p.top_right.set_left(w - p.top_right.width() - 10);
             p.title_end.set_left(p.close_button.left() - p.close_button.width() + 110);
         }
-        if (double(h) != double(m_ultimo_alto)) {
+        if (!height_laid_out(h)) {
             p.left_edge.set_height(h);
             p.right_edge.set_height(h);
             p.bottom_left.set_top(h - p.bottom_left.height());
@@ -215,8 +216,17 @@ void formulario::layout_pass() {
         p.panel.set_width(w - p.left_edge.width() - p.right_edge.width() - 10);
         m_ultimo_ancho = whole_twips(w);
         m_ultimo_alto = whole_twips(h);
+        m_laid_out = true;
     } catch (const HostError&) {
+        m_laid_out = false;
     }
+}
+
+bool formulario::width_laid_out(float w) const {
+    return m_laid_out && double(w) == double(m_ultimo_ancho);
+}
+bool formulario::height_laid_out(float h) const {
+    return m_laid_out && double(h) == double(m_ultimo_alto);
 }
 
 void formulario::Refresh() {
@@ -428,18 +438,19 @@ void formulario::set_alto2(std::int32_t v) {
 }
 
 // The size toggle: raises Tamano, then moves the frame and its parent form to the other height,
-// keeping the form on the screen. No trap: a failure goes to the caller.
+// keeping the form on the screen. The picture for the next click compares the heights as they
+// are once the event and the change of height are over: a handler may have written alto2. No
+// trap: a failure goes to the caller.
 void formulario::toggle_click() {
     Parts& p = m_parts;
     if (m_alto2 == 0) return;
-    const bool growing = m_alto2 > m_alto1;
     if (double(height_twips()) == double(m_alto1)) {
         Variant altura2[] = {Variant(True)};
         raise_event(kEvTamano, altura2);
         set_size_twips(width_twips(), float(m_alto2));
         ObjectRef form = parent();
         form->let("Height", m_alto2);
-        if (growing)
+        if (m_alto2 > m_alto1)
             set_toggle(p.shrink, "Oculta Opciones");
         else
             set_toggle(p.grow, "Muestra más Opciones");
@@ -452,12 +463,12 @@ void formulario::toggle_click() {
         raise_event(kEvTamano, altura2);
         set_size_twips(width_twips(), float(m_alto1));
         parent()->let("Height", m_alto1);
-        if (growing)
+        if (m_alto2 > m_alto1)
             set_toggle(p.grow, "Muestra más Opciones");
         else
             set_toggle(p.shrink, "Oculta Opciones");
     }
-    if (double(width_twips()) != double(m_ultimo_ancho)) RecortarFormulario();
+    if (!width_laid_out(width_twips())) RecortarFormulario();
 }
 
 void formulario::PonerAltura2() {

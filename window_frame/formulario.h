@@ -158,6 +158,8 @@ private:
 
     void Ponergraficos();
     void layout_pass();
+    bool width_laid_out(float w) const;
+    bool height_laid_out(float h) const;
     void copy_title();
     void toggle_click();
     void PintarBoton(Element& image, std::int16_t state);
@@ -172,6 +174,7 @@ private:
     std::int32_t m_alto2 = 0;
     std::int32_t m_ultimo_ancho = 0;
     std::int32_t m_ultimo_alto = 0;
+    bool m_laid_out = false;  // whether the remembered size is that of a completed pass
     std::string m_titulo;
     VBool m_boton_cerrar = False;
     std::string m_ruta_activo;

@@ -351,6 +351,34 @@ TEST_F(Frame, SizeToggleSwitchesBetweenTheTwoHeights) {
     EXPECT_EQ(extender.height(), 3000);
 }
 
+// A Tamano handler may write alto2: the frame goes to the height written, and the picture and
+// tool tip announce the direction between the heights as they are after the switch.
+TEST_F(Frame, SizeTogglePicksItsNextPictureFromTheHeightsAfterTheEvent) {
+    frame.let("alto2", 5000);
+    std::int32_t written = 2000;
+    on_event = [&](const EventInfo& e) {
+        if (e.name == "Tamano") frame.let("alto2", written);
+    };
+    notify("Tamano", "Click");
+    EXPECT_EQ(events, std::vector<std::string>{"Tamano(True)"});
+    EXPECT_EQ(extender.height(), 2000);
+    EXPECT_EQ(form->height(), 2000);
+    EXPECT_EQ(element("Tamano").picture(), element("Grande").picture()) << "3000 is taller";
+    EXPECT_EQ(element("Tamano").tooltip(), "Muestra más Opciones");
+
+    written = 5000;
+    notify("Tamano", "Click");
+    EXPECT_EQ(events.back(), "Tamano(False)");
+    EXPECT_EQ(extender.height(), 3000);
+    EXPECT_EQ(element("Tamano").picture(), element("Grande").picture()) << "5000 is taller";
+    EXPECT_EQ(element("Tamano").tooltip(), "Muestra más Opciones");
+    on_event = nullptr;
+    notify("Tamano", "Click");
+    EXPECT_EQ(extender.height(), 5000);
+    EXPECT_EQ(element("Tamano").picture(), element("Pequeno").picture());
+    EXPECT_EQ(element("Tamano").tooltip(), "Oculta Opciones");
+}
+
 TEST_F(Frame, SizeToggleWithASmallerSecondHeightSwapsThePictures) {
     frame.let("alto2", 2000);
     EXPECT_EQ(element("Tamano").picture(), element("Pequeno").picture());

@@ -298,21 +298,27 @@ TEST_F(FormularioTest, PassAtTheSameSizeResizesOnlyThePanel) {
     EXPECT_EQ(f.element("peli").width(), 5690);
 }
 
-// Below 310 twips wide the panel's width is negative, which the host refuses: the pass ends
-// silently after the width-dependent steps, and the remembered size stays 6000 x 4500, so going
-// back to 6000 lays nothing out again but the panel.
-TEST_F(FormularioTest, PassNarrowerThanThePanelFailsSilentlyAndKeepsTheRememberedSize) {
+// Below 310 twips wide (or 630 high) the panel's size is negative, which the host refuses: the
+// pass ends silently after the steps of the size that changed, which stand for the size that
+// failed. The pass forgets the remembered size, so the next one lays out everything again, also
+// at the size remembered before the failure.
+TEST_F(FormularioTest, PassThatFailsOnThePanelLaysOutEverythingAtTheNextSize) {
     PlacedFrame f(6000, 4500);
-    f.resize(300, 4500);
-    EXPECT_EQ(f.element("derecha").left(), 142);
+    f.resize(200, 4500);
+    EXPECT_EQ(f.element("Superior").width(), 65);
+    EXPECT_EQ(f.element("Cerrar").left(), -275);
+    EXPECT_EQ(f.element("derecha").left(), 42);
     EXPECT_EQ(f.element("peli").height(), 3870);
-    EXPECT_EQ(f.element("peli").width(), 5690);
+    EXPECT_EQ(f.element("peli").width(), 5690) << "the pass ended at the panel's width";
+    f.resize(6000, 4500);
+    EXPECT_EQ(placed(f), worked(6000, 4500));
+
+    f.resize(6000, 500);
+    EXPECT_EQ(f.element("Esquina3").top(), 335);
+    EXPECT_EQ(f.element("peli").height(), 3870);
+    f.resize(6000, 4500);
+    EXPECT_EQ(placed(f), worked(6000, 4500));
     EXPECT_TRUE(fake.message_boxes.empty());
-    f.resize(6000, 4000);
-    EXPECT_EQ(f.element("derecha").left(), 142) << "the width was still remembered as 6000";
-    EXPECT_EQ(f.element("Esquina3").top(), 3835);
-    EXPECT_EQ(f.element("peli").width(), 5690);
-    EXPECT_EQ(f.element("peli").height(), 3370);
 }
 
 // At 12 twips a pixel the pieces that take their cell's size shrink with it, and the pass
