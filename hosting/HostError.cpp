@@ -11,6 +11,9 @@ HostError::HostError(int number, std::string description)
       m_number(number),
       m_description(std::move(description)) {}
 
+HandlerError::HandlerError(std::string message, std::string handler)
+    : HostError(err::Automation, std::move(message)), m_handler(std::move(handler)) {}
+
 std::string HostError::standard_description(int number) {
     switch (number) {
         case err::InvalidCall:
@@ -49,6 +52,8 @@ std::string HostError::standard_description(int number) {
             return "Can't create object";
         case err::NotSupported:
             return "Object doesn't support this property or method";
+        case err::Automation:
+            return "Automation error";
         case 450:
             return "Wrong number of arguments or invalid property assignment";
         case err::InvalidPicture:

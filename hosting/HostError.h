@@ -19,6 +19,7 @@ inline constexpr int InvalidPropertyValue = 380;
 inline constexpr int ObjectRequired = 424;
 inline constexpr int CantCreateObject = 429;
 inline constexpr int NotSupported = 438;
+inline constexpr int Automation = 440;
 inline constexpr int InvalidPicture = 481;
 }  // namespace err
 
@@ -40,6 +41,23 @@ public:
 private:
     int m_number;
     std::string m_description;
+};
+
+// What a host's handler of an event failed with, as the object that raised the event receives
+// it: error 440 with the handler's own message as its description, so that a control's trap
+// handles it as any other error of the runtime. `handler` names the handler, for whoever shows
+// the error when no control traps it (empty when the host has no name for it). what() is the
+// message alone: a host that gets the error back from the call that caused the event sees it as
+// its handler raised it.
+class HandlerError : public HostError {
+public:
+    explicit HandlerError(std::string message, std::string handler = {});
+
+    const std::string& handler() const { return m_handler; }
+    const char* what() const noexcept override { return description().c_str(); }
+
+private:
+    std::string m_handler;
 };
 
 }  // namespace lustrin

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cassert>
+#include <exception>
+#include <new>
+
+#include "HostError.h"
 
 namespace lustrin {
 
@@ -44,7 +48,17 @@ void Object::raise_event(DispId id, std::span<Variant> args) {
         if (std::none_of(now.begin(), now.end(),
                          [&](const Sink& n) { return n.cookie == s.cookie; }))
             continue;
-        s.handler(*this, *info, args);
+        try {
+            s.handler(*this, *info, args);
+        } catch (const HostError&) {
+            throw;
+        } catch (const std::bad_alloc&) {
+            throw HostError(7);
+        } catch (const std::exception& e) {
+            throw HandlerError(e.what());
+        } catch (...) {
+            throw HandlerError("the handler failed with something that is not an error");
+        }
     }
 }
 

@@ -56,7 +56,10 @@ public:
 
 protected:
     // Raises an event by number to every connected handler, in connection order. Handlers may
-    // change `args`. An event that the type information does not list is a programming error.
+    // change `args`. What a handler fails with ends the event and reaches the raiser as a
+    // HostError, whatever the host threw: a HostError as it is, anything else as a HandlerError
+    // (440) with its message. An event that the type information does not list is a programming
+    // error.
     void raise_event(DispId id, std::span<Variant> args);
 
 private:

@@ -5,6 +5,7 @@
 #include <QResizeEvent>
 
 #include <array>
+#include <exception>
 #include <vector>
 
 #include "ControlHost.h"
@@ -41,11 +42,19 @@ struct TabContainer::Private {
 TabContainer::TabContainer(QWidget* parent)
     : ControlWidgetOf(parent, "Solapa1"), d(std::make_unique<Private>()) {
     host().on_event([this](std::string_view event, std::span<Variant> args) {
+        // The page follows the control's event whatever the slot does: a slot that throws fails
+        // the control's step (the control decides what that means), not the page's.
         auto with_tab = [&](void (TabContainer::*signal)(int&), bool shown) {
             int tab = args.empty() ? 0 : args[0].to_integer();
-            emit(this->*signal)(tab);
+            std::exception_ptr failed;
+            try {
+                emit(this->*signal)(tab);
+            } catch (...) {
+                failed = std::current_exception();
+            }
             if (!args.empty()) args[0] = Variant(std::int16_t(tab));
             if (signal != &TabContainer::tabClicked) show_page(tab, shown);
+            if (failed) std::rethrow_exception(failed);
         };
         if (lustrin::equals_ignore_case(event, "MostrarFrameSolapa"))
             with_tab(&TabContainer::tabShown, true);

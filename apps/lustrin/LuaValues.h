@@ -21,8 +21,9 @@
 // either into a Lua error once its own C++ objects are gone.
 namespace lustrin::lua {
 
-// An error of the script's own making (a bad argument, an error raised by a handler), carried
-// through the host's C++ frames back to the Lua function that was called.
+// An error of the script's own making (a bad argument, a bad option), carried through the host's
+// C++ frames back to the Lua function that was called. A handler's error travels as a
+// HandlerError instead, which the control that raised the event can trap.
 class ScriptError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;

@@ -112,16 +112,18 @@ void ScriptHost::call_handler(int ref, std::string_view event, const EventInfo* 
     for (const Variant& a : args) push_variant(L, a);
     if (lua_pcall(L, int(args.size()), LUA_MULTRET, handler) != LUA_OK) {
         std::string message = error_text(L, -1);
-        // Called from the event loop, nobody is there to take the error: it is shown, and the
-        // event goes on as if the handler had returned nothing.
-        if (!m_current && m_event_loop) {
-            const auto name = m_handler_names.find(ref);
-            report_handler_error(
-                name != m_handler_names.end() ? name->second : std::string(event) + " handler",
-                message);
+        const auto named = m_handler_names.find(ref);
+        std::string name =
+            named != m_handler_names.end() ? named->second : std::string(event) + " handler";
+        // An element's event that the event loop delivered has nobody to take the error: it is
+        // shown, and the event goes on as if the handler had returned nothing. A control's event
+        // gives the error to the control, whose trap handles it or passes it on: to the script's
+        // call that caused the event, or to the event loop, which shows it alike.
+        if (!info && !m_current && m_event_loop) {
+            report_handler_error(name, message);
             return;
         }
-        throw ScriptError(std::move(message));
+        throw HandlerError(std::move(message), std::move(name));
     }
 
     // Values returned go to the by-reference arguments in order. An event that declares its

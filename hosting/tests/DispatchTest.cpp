@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <new>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,6 +16,7 @@
 #include "hosting/Object.h"
 #include "hosting/Picture.h"
 #include "hosting/Text.h"
+#include "testing/TestSupport.h"
 
 namespace lustrin {
 namespace {
@@ -375,6 +379,54 @@ TEST(DispatchEvents, RaisedByNumberToHandlersInOrderWhichChangeByReferenceArgume
     heard.clear();
     g.fire_done();
     EXPECT_TRUE(heard.empty());
+}
+
+// Whatever a handler throws ends the event and reaches the raiser as a HostError, which is what
+// a control's trap catches: a HostError as it is, any other error as 440 with its message.
+TEST(DispatchEvents, AHandlersFailureReachesTheRaiserAsAHostError) {
+    struct Case {
+        const char* what;
+        std::function<void()> fail;
+        int number;
+        std::string description;
+    };
+    const Case cases[] = {
+        {"a host error", [] { throw HostError(err::Overflow); }, err::Overflow, "Overflow"},
+        {"a host's own error", [] { throw std::runtime_error("form.lua:3: roto"); },
+         err::Automation, "form.lua:3: roto"},
+        {"the handler's error of a host", [] { throw HandlerError("roto", "barra_Cambio"); },
+         err::Automation, "roto"},
+        {"memory", [] { throw std::bad_alloc(); }, 7, "Out of memory"},
+        {"not an error", [] { throw 42; }, err::Automation,
+         "the handler failed with something that is not an error"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Gauge g;
+        int after = 0;
+        g.connect([&](Object&, const EventInfo&, std::span<Variant>) { c.fail(); });
+        g.connect([&](Object&, const EventInfo&, std::span<Variant>) { ++after; });
+        const HostError e = test::thrown_error([&] { g.fire_done(); });
+        EXPECT_EQ(e.number(), c.number);
+        EXPECT_EQ(e.description(), c.description);
+        EXPECT_EQ(after, 0) << "the event ended at the failing handler";
+    }
+    // A host's handler error comes through whole: it reads as the message its handler raised
+    // and names the handler.
+    Gauge g;
+    g.connect([](Object&, const EventInfo&, std::span<Variant>) {
+        throw HandlerError("form.lua:3: roto", "barra_Cambio");
+    });
+    bool caught = false;
+    try {
+        g.fire_done();
+    } catch (const HandlerError& e) {
+        caught = true;
+        EXPECT_STREQ(e.what(), "form.lua:3: roto");
+        EXPECT_EQ(e.handler(), "barra_Cambio");
+    }
+    EXPECT_TRUE(caught);
+    EXPECT_EQ(HostError::standard_description(err::Automation), "Automation error");
 }
 
 }  // namespace

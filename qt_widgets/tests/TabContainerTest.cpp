@@ -8,7 +8,9 @@
 
 #include <lustrin/TabContainer.h>
 
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "hosting/UserControl.h"
@@ -96,6 +98,34 @@ TEST_F(TabContainerWidget, ASlotThatChangesTheTabShownShowsThatPage) {
     EXPECT_EQ(t.shown(), (std::vector<bool>{false, false, true}));
     ASSERT_EQ(later.heard.size(), 1u);
     EXPECT_EQ(later.heard[0].at(0).to_integer(), 3);
+}
+
+// A slot that throws fails the container's step and nothing else: the switch goes on, the later
+// signals are emitted, the pages follow every event, and no exception leaves the widget.
+TEST_F(TabContainerWidget, ASlotThatThrowsAtAnyStepOfASwitchLeavesTheSwitchWhole) {
+    using Signal = void (Lustrin::TabContainer::*)(int&);
+    const std::pair<const char*, Signal> steps[] = {
+        {"click", &Lustrin::TabContainer::tabClicked},
+        {"hide", &Lustrin::TabContainer::tabHidden},
+        {"show", &Lustrin::TabContainer::tabShown},
+    };
+    for (const auto& failing : steps) {
+        SCOPED_TRACE(failing.first);
+        ThreeTabs t;
+        std::vector<std::string> order;
+        for (const auto& [name, signal] : steps)
+            QObject::connect(&t.tabs, signal,
+                             [&order, name, fails = name == failing.first](int& tab) {
+                                 order.push_back(name + std::string(" ") + std::to_string(tab));
+                                 if (fails) throw std::runtime_error("slot gave up");
+                             });
+        QSignalSpy current(&t.tabs, &Lustrin::TabContainer::currentChanged);
+        EXPECT_NO_THROW(t.tabs.setCurrentIndex(2));
+        EXPECT_EQ(order, (std::vector<std::string>{"click 1", "hide 1", "show 3"}));
+        EXPECT_EQ(t.tabs.currentIndex(), 2);
+        EXPECT_EQ(t.shown(), (std::vector<bool>{false, false, true}));
+        EXPECT_EQ(current.count(), 1);
+    }
 }
 
 TEST_F(TabContainerWidget, AClickOnAHeaderSwitchesAndTellsTheNewIndex) {

@@ -10,9 +10,12 @@
 #include <lustrin/WindowFrame.h>
 
 #include <memory>
+#include <stdexcept>
 
 #include "hosting/UserControl.h"
+#include "hosting/qt/FormWindow.h"
 #include "qt_widgets/tests/WidgetTest.h"
+#include "testing/FakeServices.h"
 
 namespace {
 
@@ -134,6 +137,33 @@ TEST_F(WindowFrameWidget, AWindowLeftUndecoratedKeepsItsTitleBar) {
     EXPECT_EQ(frame->sizeHint(), QSize(626, 356));
     // The inner panel: 150, 465 twips from the corner, W - 310 by H - 630 twips.
     EXPECT_EQ(frame->panelGeometry(), QRect(10, 31, 605, 314));
+}
+
+// A slot of the close button that throws is the frame's failure before the unloading: the frame
+// shows its message with the slot's, and the window stays open.
+TEST_F(WindowFrameWidget, ACloseSlotThatThrowsShowsTheFramesMessageAndKeepsTheWindow) {
+    lustrin::test::FakeServices fake;
+    lustrin::ScopedServices recording{fake};
+    QWidget window;
+    auto* frame = new Lustrin::WindowFrame(&window);
+    window.resize(frame->size());
+    window.show();
+    QObject::connect(frame, &Lustrin::WindowFrame::closeButtonClicked,
+                     [] { throw std::runtime_error("no se cierra"); });
+    auto& control = dynamic_cast<lustrin::UserControl&>(frame->control());
+    const lustrin::Element* close = control.surface().find("Cerrar");
+    ASSERT_NE(close, nullptr);
+    auto* inner = frame->findChild<lustrin::qt::FormWindow*>();
+    ASSERT_NE(inner, nullptr);
+    const QPoint at(int((close->left() + close->width() / 2) / 15),
+                    int((close->top() + close->height() / 2) / 15));
+    QTest::mouseClick(inner, Qt::LeftButton, {}, at);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(fake.message_boxes.size(), 1u);
+    EXPECT_EQ(fake.message_boxes[0].text, "Error Cerrar_click: no se cierra");
+    EXPECT_EQ(fake.message_boxes[0].icon, lustrin::MsgBoxIcon::Critical);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_FALSE(lustrin::test::form_of(frame->control()).unloaded());
 }
 
 }  // namespace

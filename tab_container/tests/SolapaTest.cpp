@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -248,6 +249,44 @@ TEST_F(SolapaTest, HandlersChangeTheTabsThroughTheirByReferenceArguments) {
     EXPECT_FALSE(placed.header_active(3));
     EXPECT_TRUE(placed.header_active(2)) << "the header that was active was never told";
     EXPECT_TRUE(placed.header_active(1));
+}
+
+// A handler that fails at any step of a switch fails that step alone: the switch goes on, the
+// events after it are raised, the entered tab ends active with its header lit and in front, and
+// setting SolapaActiva reports nothing. Whatever the host throws reaches the container as its
+// runtime's error, a host's own exception included.
+TEST_F(SolapaTest, AHandlerThatFailsAtAnyStepOfASwitchLeavesTheSwitchWhole) {
+    struct Failure {
+        const char* what;
+        std::function<void()> raise;
+    };
+    const Failure failures[] = {
+        {"a host error", [] { throw HostError(err::Overflow); }},
+        {"a host's exception", [] { throw std::runtime_error("form.lua:7: roto"); }},
+    };
+    for (const char* failing : {"Click", "OcultarFrameSolapa", "MostrarFrameSolapa"})
+        for (const Failure& failure : failures) {
+            SCOPED_TRACE(std::string(failing) + ", " + failure.what);
+            ThreeTabs placed;
+            placed.solapa->connect([&](Object&, const EventInfo& e, std::span<Variant>) {
+                if (e.name == failing) failure.raise();
+            });
+            HostForm& form = *placed.form;
+            form.add_element(ElementKind::PictureBox, "three", {5000, 0, 300, 300, "3"});
+            form.control("three")->zorder(1);
+            EXPECT_FALSE(error_number_of([&] { placed.solapa->let("SolapaActiva", 3); }));
+            EXPECT_EQ(placed.take_events(),
+                      (std::vector<std::string>{"Click(1)", "OcultarFrameSolapa(1)",
+                                                "MostrarFrameSolapa(3)"}));
+            EXPECT_EQ(placed.active(), 3);
+            EXPECT_FALSE(placed.header_active(1));
+            EXPECT_TRUE(placed.header_active(3));
+            const auto stack = placed.control().surface().stack();
+            EXPECT_EQ(stack[2], "Pestana(3)");
+            EXPECT_EQ(stack[stack.size() - 2], "Pestana(1)");
+            EXPECT_EQ(form.client().stack().front(), "three") << "the walk ran";
+            EXPECT_EQ(services.beeps, 0);
+        }
 }
 
 TEST_F(SolapaTest, TheWalkBringsTheEnteredTabsAndUntaggedControlsToTheFront) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -190,19 +191,26 @@ TEST_F(Frame, CloseButtonClickRaisesBotonCerrarclickWhilePressedAndThenUnloadsTh
 }
 
 // A failure before the unloading (here the handler's own) shows the message, and the form
-// stays loaded; the double click names itself.
+// stays loaded; the double click names itself. A host's own exception in the handler reaches the
+// frame as the runtime's error, with its message as the description.
 TEST_F(Frame, CloseButtonFailureShowsItsMessageAndKeepsTheForm) {
-    on_event = [](const EventInfo&) { throw HostError(11, "Division by zero"); };
-    for (const auto& [event, text] :
-         {std::pair{"Click", "Error Cerrar_click: Division by zero"},
-          std::pair{"DblClick", "Error Cerrar_Dblclick: Division by zero"}}) {
-        fake.message_boxes.clear();
-        notify("Cerrar", event);
-        ASSERT_EQ(fake.message_boxes.size(), 1u) << event;
-        EXPECT_EQ(fake.message_boxes[0].text, text);
-        EXPECT_EQ(fake.message_boxes[0].icon, MsgBoxIcon::Critical);
-        EXPECT_EQ(fake.message_boxes[0].title, Caption);
-        EXPECT_FALSE(form->unloaded()) << event;
+    const std::function<void()> failures[] = {
+        [] { throw HostError(11, "Division by zero"); },
+        [] { throw std::runtime_error("Division by zero"); },
+    };
+    for (const auto& fail : failures) {
+        on_event = [&](const EventInfo&) { fail(); };
+        for (const auto& [event, text] :
+             {std::pair{"Click", "Error Cerrar_click: Division by zero"},
+              std::pair{"DblClick", "Error Cerrar_Dblclick: Division by zero"}}) {
+            fake.message_boxes.clear();
+            notify("Cerrar", event);
+            ASSERT_EQ(fake.message_boxes.size(), 1u) << event;
+            EXPECT_EQ(fake.message_boxes[0].text, text);
+            EXPECT_EQ(fake.message_boxes[0].icon, MsgBoxIcon::Critical);
+            EXPECT_EQ(fake.message_boxes[0].title, Caption);
+            EXPECT_FALSE(form->unloaded()) << event;
+        }
     }
     on_event = nullptr;
     notify("Cerrar", "DblClick");

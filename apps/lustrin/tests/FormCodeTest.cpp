@@ -18,6 +18,8 @@
 #include "hosting/FormFile.h"
 #include "hosting/HostForm.h"
 #include "hosting/Services.h"
+#include "hosting/UserControl.h"
+#include "hosting/qt/HandlerErrors.h"
 #include "testing/Screenshot.h"
 
 namespace lustrin {
@@ -95,6 +97,88 @@ TEST_F(FormCode, AFailingHandlerIsShownWithItsNameAndLineAndTheFormGoesOn) {
         << boxes[0];
     click(*form, "cmdMas");
     EXPECT_EQ(caption(*form, "lblEstado"), "sigue");
+}
+
+// A tab container and a window frame, whose handlers' errors reach the control that raised the
+// event: what the control's trap does with an error is what the person sees.
+constexpr const char* Controls = R"({
+  "form": { "name": "Controles", "width": 9600, "height": 4000, "border": "none" },
+  "controls": [
+    { "progid": "SolapasLustrin.Solapa", "name": "solapas", "left": 300, "top": 600,
+      "width": 4800, "height": 2400, "bag": { "SolapaBag": 3 } },
+    { "kind": "Label", "name": "lblEstado", "left": 5400, "top": 600, "width": 3000,
+      "height": 300 },
+    { "progid": "VentanasGlaucia.formulario", "name": "marco", "left": 0, "top": 0,
+      "width": 9600, "height": 4000 } ] })";
+
+// What the event loop does with a control's call: the window delivers it and shows what escapes.
+void delivered(Element& control, std::string_view call) {
+    qt::report_handler_errors(
+        [&] { dynamic_cast<UserControl&>(*control.object()).deliver(call, {}); });
+}
+
+TEST_F(FormCode, ATabSwitchGoesOnPastAFailingHandlerAtAnyStep) {
+    for (const char* failing : {"Click", "OcultarFrameSolapa", "MostrarFrameSolapa"}) {
+        SCOPED_TRACE(failing);
+        // Each form in a host of its own, whose globals name that form's controls.
+        ScriptHost host{log, services};
+        host.enter_form_mode();
+        const std::string code = "local failing = '" + std::string(failing) + "'\n" + R"lua(
+            ran = {}
+            local function step(name)
+              return function()
+                ran[#ran + 1] = name
+                lblEstado.Caption = table.concat(ran, ",")
+                if name == failing then error("roto") end
+              end
+            end
+            solapas_Click = step("Click")
+            solapas_OcultarFrameSolapa = step("OcultarFrameSolapa")
+            solapas_MostrarFrameSolapa = step("MostrarFrameSolapa")
+        )lua";
+        const auto form =
+            host.open_form(form_file::parse(Controls, "controles.json"), code, "controles.lua");
+        Element& tabs = *form->control("solapas");
+        Element* header = dynamic_cast<UserControl&>(*tabs.object()).surface().find("Pestana", 3);
+        ASSERT_NE(header, nullptr);
+        delivered(*header, "GotFocus");
+        EXPECT_EQ(tabs.get("SolapaActiva").to_integer(), 3);
+        EXPECT_TRUE(
+            dynamic_cast<UserControl&>(*header->object()).surface().find("FrameActiva")->visible());
+        EXPECT_EQ(caption(*form, "lblEstado"), "Click,OcultarFrameSolapa,MostrarFrameSolapa");
+        EXPECT_TRUE(message_boxes().empty()) << "a switch reports no error";
+    }
+}
+
+TEST_F(FormCode, AFailingCloseHandlerShowsTheFramesMessageAndTheFormStays) {
+    host.enter_form_mode();
+    const auto form = host.open_form(form_file::parse(Controls, "controles.json"), R"lua(
+        function marco_BotonCerrarclick()
+          error("no se cierra")
+        end
+        function marco_Tamano() error("sin altura") end
+    )lua",
+                                     "controles.lua");
+    Element& frame = *form->control("marco");
+    Element* close = dynamic_cast<UserControl&>(*frame.object()).surface().find("Cerrar");
+    ASSERT_NE(close, nullptr);
+    qt::report_handler_errors([&] { close->event_sink()->element_event(*close, "Click", {}); });
+    std::vector<std::string> boxes = message_boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], R"(msgbox critical "Zandor Fellamir - Vantanitas Glaucia" )"
+                        R"("Error Cerrar_click: controles.lua:3: no se cierra")");
+    EXPECT_FALSE(form->unloaded());
+
+    // The size toggle has no trap: its handler's error reaches the event loop, which shows it
+    // under the handler's name, as it does any handler's.
+    frame.let("alto2", 5000);
+    Element* toggle = dynamic_cast<UserControl&>(*frame.object()).surface().find("Tamano");
+    qt::report_handler_errors([&] { toggle->event_sink()->element_event(*toggle, "Click", {}); });
+    boxes = message_boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("Error in marco_Tamano: controles.lua:5: sin altura"),
+              std::string::npos)
+        << boxes[0];
 }
 
 TEST_F(FormCode, CodeCannotReachFilesCommandsModulesOrBinaryChunks) {
