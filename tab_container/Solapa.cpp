@@ -272,7 +272,10 @@ VBool Solapa::PestanaEsvisible(std::int16_t& index) {
 void Solapa::set_Enabled(VBool v) {
     if (v == m_enabled) return;
     m_enabled = v;
-    // Disabled, the panels cover the host's controls; enabled, they go beneath them.
+    // The panels lie under the header row and cover nothing of the container's but each other,
+    // and the host's controls are never inside it: the order decides only which panel shows.
+    // Disabled, the coloured one ends in front; enabled, both go to the back with it lowest, so
+    // the plain one shows until the next switch brings the colour forward.
     const std::int16_t place = v ? 1 : 0;
     m_parts.panel.zorder(place);
     m_parts.back.zorder(place);
