@@ -33,6 +33,7 @@ struct ScriptHost::Api {
                 ~CurrentThread() { host.m_current = previous; }
             } current{host, host.m_current};
             host.m_current = L;
+            const CallLimits::HostCode in_host(host.m_limits);
             try {
                 results = F(L, host);
             } catch (const std::bad_alloc&) {

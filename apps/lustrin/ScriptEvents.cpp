@@ -8,6 +8,7 @@
 
 #include "LuaValues.h"
 #include "ScriptHost.h"
+#include "ScriptScreen.h"
 #include "hosting/HostError.h"
 #include "hosting/Services.h"
 #include "hosting/Text.h"
@@ -110,7 +111,7 @@ void ScriptHost::call_handler(int ref, std::string_view event, const EventInfo* 
     const int handler = lua_gettop(L);
     lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
     for (const Variant& a : args) push_variant(L, a);
-    if (lua_pcall(L, int(args.size()), LUA_MULTRET, handler) != LUA_OK) {
+    if (call_within_limits(L, int(args.size()), LUA_MULTRET, handler) != LUA_OK) {
         std::string message = error_text(L, -1);
         const auto named = m_handler_names.find(ref);
         std::string name =
@@ -169,6 +170,10 @@ lua_State* ScriptHost::handler_thread() const {
 }
 
 void ScriptHost::report_handler_error(const std::string& handler, const std::string& message) {
+    // A message box blocks the form's window, which drops a close asked for while the code ran
+    // to its time limit: what arrived meanwhile is done first, as it would be had the call
+    // returned.
+    if (m_limits.take_overtime()) process_pending_events();
     services().message_box("Error in " + handler + ": " + message, MsgBoxIcon::Critical, "Lustrin");
 }
 
@@ -262,7 +267,7 @@ void ScriptHost::timer_tick(int id, int ref) {
     lua_pushcfunction(L, &with_position);
     const int handler = lua_gettop(L);
     lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
-    if (lua_pcall(L, 0, 0, handler) != LUA_OK) {
+    if (call_within_limits(L, 0, 0, handler) != LUA_OK) {
         const std::string message = error_text(L, -1);
         report_handler_error("timer " + std::to_string(id), message);
     }

@@ -3,6 +3,7 @@
 #include <lua.hpp>
 
 #include <cctype>
+#include <cstdio>
 #include <new>
 #include <optional>
 #include <string>
@@ -34,6 +35,7 @@ ScriptHost::ScriptHost(Log& log, RecordingServices& services)
     : m_log(log), m_services(services), m_timers([this](int id, int ref) { timer_tick(id, ref); }) {
     m_lua = luaL_newstate();
     if (!m_lua) throw std::bad_alloc();
+    m_limits.attach(m_lua);
     *static_cast<ScriptHost**>(lua_getextraspace(m_lua)) = this;
     luaL_openlibs(m_lua);
     Api::open(m_lua);
@@ -78,7 +80,7 @@ bool ScriptHost::run_file(const std::string& path, const std::vector<std::string
     }
     for (const auto& a : args) lua_pushlstring(L, a.data(), a.size());
     m_current = L;
-    const int status = lua_pcall(L, int(args.size()), 0, handler);
+    const int status = call_within_limits(L, int(args.size()), 0, handler);
     m_current = nullptr;
     if (status != LUA_OK) {
         error = error_text(L, -1);
@@ -105,6 +107,29 @@ void ScriptHost::enter_form_mode() {
     m_form_mode = true;
     m_event_loop = true;
     enter_form_sandbox(m_lua);
+    set_limits(FormTimeLimit, FormMemoryLimitMiB << 20);
+}
+
+void ScriptHost::set_limits(double seconds, std::size_t bytes) {
+    m_limits.set_time_limit(seconds);
+    m_limits.set_memory_limit(bytes);
+}
+
+int ScriptHost::call_within_limits(lua_State* L, int nargs, int nresults, int handler) {
+    int status = LUA_OK;
+    {
+        const CallLimits::Call call(m_limits);
+        status = lua_pcall(L, nargs, nresults, handler);
+    }
+    if (status == LUA_ERRMEM && m_limits.take_memory_refused()) {
+        // The call's garbage is no longer reachable; the next call starts with its room.
+        lua_gc(L, LUA_GCCOLLECT);
+        char limit[32];
+        std::snprintf(limit, sizeof limit, "%zu", m_limits.memory_limit() >> 20);
+        lua_pushfstring(L, "not enough memory (the code may take at most %s MiB)", limit);
+        lua_replace(L, -2);
+    }
+    return status;
 }
 
 std::shared_ptr<HostForm> ScriptHost::open_form(const FormFileDocument& doc, std::string_view code,
@@ -135,7 +160,7 @@ std::shared_ptr<HostForm> ScriptHost::open_form(const FormFileDocument& doc, std
         lua_insert(L, -(nargs + 2));
         const int handler = lua_gettop(L) - nargs - 1;
         m_current = L;
-        const int status = lua_pcall(L, nargs, 0, handler);
+        const int status = call_within_limits(L, nargs, 0, handler);
         m_current = nullptr;
         if (status != LUA_OK) {
             std::string message = error_text(L, -1);

@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "FormSandbox.h"
 #include "Log.h"
 #include "RecordingServices.h"
 #include "ScriptScreen.h"
@@ -28,7 +29,8 @@ namespace lustrin {
 // Its parts: ScriptApi.h lists the functions that Lua calls; ScriptObjects (the boxes of objects
 // and their late binding), ScriptLibrary.cpp (the `lustrin` table), ScriptEvents.cpp (events,
 // handlers and the log), ScriptScreen (all that needs the screen, the host's only use of Qt) and
-// FormSandbox (what form code may reach) hold them and what they call.
+// FormSandbox (what form code may reach, and the time and memory of each call) hold them and
+// what they call.
 //
 // Lua raises errors with longjmp, which would skip C++ destructors; so every function that Lua
 // calls catches what the host throws and turns it into a Lua error only once its own C++ objects
@@ -50,8 +52,17 @@ public:
     // package, require, debug, dofile, loadfile; load reads text chunks only, and naming what is
     // gone is an error that says so), handlers run when events arrive from the event loop, and an
     // error in a handler or a timer is shown in a message box with the handler's name and place
-    // while the form goes on. Call before anything runs.
+    // while the form goes on. Each call into the code has the limits of form code (FormTimeLimit,
+    // FormMemoryLimitMiB) unless set_limits says otherwise. Call before anything runs.
     void enter_form_mode();
+    // What each call into the code may spend (CallLimits): `seconds` on the clock and `bytes` of
+    // Lua's memory, 0 for no limit; a script has none unless it is given some. A call that runs
+    // past either ends with an error ("ran longer than 5 s", "not enough memory"). Call before
+    // anything runs.
+    void set_limits(double seconds, std::size_t bytes);
+    // Waits for the user (message boxes on screen) hold the clock of the calls under way through
+    // these.
+    CallLimits& limits() { return m_limits; }
     // Events and timers that arrive from the event loop run their handlers (scripts shown in
     // windows); form mode implies it.
     void set_event_loop(bool on) { m_event_loop = on; }
@@ -117,6 +128,9 @@ private:
     void report_handler_error(const std::string& handler, const std::string& message);
     // Calls the function of timer `id`, at registry reference `ref`.
     void timer_tick(int id, int ref);
+    // lua_pcall of the function below `nargs` arguments, as one call within the limits. A call
+    // that ran out of memory has its garbage collected, and its message says the limit.
+    int call_within_limits(lua_State* L, int nargs, int nresults, int handler);
 
     // --- script objects (ScriptObjects.cpp) ------------------------------------------------------
 
@@ -139,6 +153,8 @@ private:
 
     Log& m_log;
     RecordingServices& m_services;
+    // The state's allocator: it outlives the state.
+    CallLimits m_limits;
     lua_State* m_lua = nullptr;
     // The coroutine (or main thread) that called into the host; handlers run on it.
     lua_State* m_current = nullptr;

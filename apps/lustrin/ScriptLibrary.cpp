@@ -249,11 +249,16 @@ int ScriptHost::Api::classes(lua_State* L, ScriptHost&) {
 
 // lustrin.choose_file(title[, filter]): the file that the user picks in a file chooser, or
 // nil when the user cancels or nothing can be shown.
-int ScriptHost::Api::choose_file(lua_State* L, ScriptHost&) {
+int ScriptHost::Api::choose_file(lua_State* L, ScriptHost& host) {
     const std::string title = arg_string(L, 1, "choose_file");
     const std::string filter =
         lua_isnoneornil(L, 2) ? std::string() : arg_string(L, 2, "choose_file");
-    const std::optional<std::string> file = file_from_chooser(title, filter);
+    std::optional<std::string> file;
+    {
+        // The time that the user takes to choose is not the code's.
+        const CallLimits::Wait waiting(host.m_limits);
+        file = file_from_chooser(title, filter);
+    }
     if (!file) return lua_pushnil(L), 1;
     lua_pushstring(L, file->c_str());
     return 1;
@@ -384,9 +389,12 @@ int ScriptHost::Api::region(lua_State* L, ScriptHost& host) {
 
 // Shows the form in a window of the display and runs the event loop until the form unloads
 // (its window closed, or a control unloaded it). Handlers run as the user acts.
-int ScriptHost::Api::show(lua_State* L, ScriptHost&) {
+int ScriptHost::Api::show(lua_State* L, ScriptHost& host) {
     auto* form = dynamic_cast<HostForm*>(&arg_object(L, 1, "show"));
     if (!form) bad_argument(L, 1, "show", "form");
+    // The window is the user's until it closes; the handlers that run meanwhile have limits of
+    // their own.
+    const CallLimits::Wait waiting(host.m_limits);
     show_until_unloaded(*form);
     return 0;
 }

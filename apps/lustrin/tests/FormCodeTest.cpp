@@ -1,17 +1,25 @@
-// Form code as `lustrin run` runs it: the sandbox, handlers bound by name, and errors that are
-// shown while the form goes on.
+// Form code as `lustrin run` runs it: the sandbox, handlers bound by name, errors that are shown
+// while the form goes on, and the time and memory that each call may take.
 
 #include <gtest/gtest.h>
 
+#include <lua.hpp>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <span>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "FormRunner.h"
+#include "FormSandbox.h"
 #include "Log.h"
 #include "RecordingServices.h"
 #include "ScriptHost.h"
@@ -67,6 +75,35 @@ protected:
     RecordingServices services{log};
     ScopedServices installed{services};
     ScriptHost host{log, services};
+};
+
+// Form code with limits of its own (0: none), set as `lustrin run` sets them, for one case of a
+// table.
+struct LimitedForm {
+    LimitedForm(const std::string& code, double seconds, std::size_t mebibytes) {
+        host.enter_form_mode();
+        host.set_limits(seconds, mebibytes << 20);
+        form = host.open_form(form_file::parse(Form, "prueba.json"), code, "prueba.lua");
+    }
+    // Runs the event loop until something is logged, for at most a minute: far longer than any
+    // limit that a test sets.
+    void run_events_until_logged() {
+        const QDeadlineTimer patience(60'000);
+        while (log.lines().empty() && !patience.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    std::vector<std::string> message_boxes() {
+        std::vector<std::string> boxes;
+        for (const std::string& line : log.take())
+            if (line.rfind("msgbox", 0) == 0) boxes.push_back(line);
+        return boxes;
+    }
+
+    Log log;
+    RecordingServices services{log};
+    ScopedServices installed{services};
+    ScriptHost host{log, services};
+    std::shared_ptr<HostForm> form;
 };
 
 TEST_F(FormCode, HandlersNamedAfterTheirControlAndEventRunWhenTheEventArrives) {
@@ -224,6 +261,171 @@ TEST_F(FormCode, AnErrorInTheCodeItselfIsShownAndWhatItDefinedStillRuns) {
     EXPECT_NE(boxes[0].find("the form's code: prueba.lua:3:"), std::string::npos) << boxes[0];
     click(*form, "cmdMas");
     EXPECT_EQ(caption(*form, "lblEstado"), "vivo");
+}
+
+// An endless loop ends at the time limit wherever form code runs, the box names the handler and
+// the line of the loop, and the form goes on: a later handler runs.
+TEST_F(FormCode, AnEndlessLoopEndsAtTheTimeLimitWhereverItRunsAndTheFormGoesOn) {
+    struct Place {
+        const char* where;
+        const char* code;  // line 1 defines cmdMas_Click; the loop is on line 3
+        bool click;        // the loop's handler is cmdFalla's Click, clicked as the event loop does
+        bool timer;        // the loop is a timer's, which the event loop ticks
+        const char* box;
+    };
+    const Place places[] = {
+        {"the code itself", "\n\nwhile true do end\n", false, false,
+         "Error in the form's code: prueba.lua:3: ran longer than 0.25 s"},
+        {"Form_Load", "\nfunction Form_Load()\n  while true do end\nend\n", false, false,
+         "Error in Form_Load: prueba.lua:3: ran longer than 0.25 s"},
+        {"a click handler",
+         "\nfunction cmdFalla_Click()\n  local n = 0 while true do n = n + 1 end\nend\n", true,
+         false, "Error in cmdFalla_Click: prueba.lua:3: ran longer than 0.25 s"},
+        {"a timer", "\nlustrin.timer(1, function()\n  while true do end\nend)\n", false, true,
+         "Error in timer 1: prueba.lua:3: ran longer than 0.25 s"},
+    };
+    for (const Place& place : places) {
+        SCOPED_TRACE(place.where);
+        LimitedForm run(
+            std::string("function cmdMas_Click() lblEstado.Caption = 'sigue' end") + place.code,
+            0.25, 0);
+        if (place.click) click(*run.form, "cmdFalla");
+        if (place.timer) run.run_events_until_logged();
+        const std::vector<std::string> boxes = run.message_boxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].find(place.box), std::string::npos) << boxes[0];
+        click(*run.form, "cmdMas");
+        EXPECT_EQ(caption(*run.form, "lblEstado"), "sigue");
+    }
+}
+
+// Nothing that form code catches errors with keeps it going past its time: pcall, xpcall, a
+// coroutine's resume and close, errors in __close, __index and gsub's function all hand the
+// error on, and each loop ends in one box.
+TEST_F(FormCode, ALoopThatCatchesTheTimeLimitsErrorStillEnds) {
+    const char* const loops[] = {
+        "while true do pcall(function() while true do end end) end",
+        "while true do xpcall(function() while true do end end, function(m) return m end) end",
+        "while true do coroutine.resume(coroutine.create(function() while true do pcall(error) end "
+        "end)) end",
+        "local co = coroutine.wrap(function() while true do coroutine.yield() end end) "
+        "while true do pcall(co) end",
+        "while true do local co = coroutine.create(function() local c <close> = "
+        "setmetatable({}, {__close = function() while true do end end}) coroutine.yield() end) "
+        "coroutine.resume(co) coroutine.close(co) end",
+        "while true do pcall(string.gsub, 'aaa', 'a', function() while true do end end) end",
+        "local t = setmetatable({}, {__index = function() while true do end end}) "
+        "while true do pcall(function() return t.x end) end",
+    };
+    for (const char* loop : loops) {
+        SCOPED_TRACE(loop);
+        LimitedForm run(std::string("function cmdFalla_Click() ") + loop +
+                            " end\nfunction cmdMas_Click() lblEstado.Caption = 'sigue' end",
+                        0.2, 0);
+        click(*run.form, "cmdFalla");
+        const std::vector<std::string> boxes = run.message_boxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].find("Error in cmdFalla_Click: "), std::string::npos) << boxes[0];
+        EXPECT_NE(boxes[0].find("ran longer than 0.2 s"), std::string::npos) << boxes[0];
+        click(*run.form, "cmdMas");
+        EXPECT_EQ(caption(*run.form, "lblEstado"), "sigue");
+    }
+}
+
+// A finalizer runs with Lua's hooks off, where no limit could end its loop: form code may not
+// set one.
+TEST_F(FormCode, CodeCannotGiveATableAFinalizer) {
+    const auto form = open(R"lua(
+        local ok, message = pcall(setmetatable, {}, {__gc = function() while true do end end})
+        lblEstado.Caption = message
+        -- A metatable without one is set as before.
+        local t = setmetatable({}, {__index = function() return 7 end})
+        lblEstado.Tag = t.x
+    )lua");
+    EXPECT_NE(caption(*form, "lblEstado").find("may not give a table a finalizer (__gc)"),
+              std::string::npos)
+        << caption(*form, "lblEstado");
+    EXPECT_EQ(form->control("lblEstado")->get("Tag").to_string(), "7");
+}
+
+// A call that takes more memory than the limit ends with Lua's "not enough memory", whether the
+// code grows a table, doubles a string or reads a property of a control at every step (a text
+// that the host pushes, which is never refused halfway: Lua's error would leave the host's
+// bookkeeping half done); the memory is collected and the form goes on: the same bomb ends the
+// same way, and a handler that takes a few MiB runs.
+TEST_F(FormCode, AMemoryBombEndsWithNotEnoughMemoryAndTheFormGoesOn) {
+    const char* const bombs[] = {
+        "local t = {} while true do t[#t + 1] = {} end",
+        "local s = 'x' while true do s = s .. s end",
+        "lblEstado.Caption = string.rep('x', 100) "
+        "local t = {} while true do t[#t + 1] = lblEstado.Caption end",
+    };
+    for (const char* bomb : bombs) {
+        SCOPED_TRACE(bomb);
+        LimitedForm run(std::string("function cmdFalla_Click() ") + bomb +
+                            " end\nfunction cmdMas_Click() local t = {} for i = 1, 200000 do "
+                            "t[i] = i end lblEstado.Caption = #t end",
+                        0, 16);
+        for (int round = 0; round < 2; ++round) {
+            click(*run.form, "cmdFalla");
+            const std::vector<std::string> boxes = run.message_boxes();
+            ASSERT_EQ(boxes.size(), 1u) << "round " << round;
+            EXPECT_NE(boxes[0].find("Error in cmdFalla_Click: not enough memory (the code may "
+                                    "take at most 16 MiB)"),
+                      std::string::npos)
+                << boxes[0];
+            EXPECT_LT(run.host.limits().memory_in_use(), std::size_t(4) << 20);
+        }
+        click(*run.form, "cmdMas");
+        EXPECT_EQ(caption(*run.form, "lblEstado"), "200000");
+        EXPECT_TRUE(run.message_boxes().empty());
+    }
+}
+
+// Without limits, code takes what it asks for and runs as long as it runs.
+TEST_F(FormCode, LimitsOfZeroLimitNothing) {
+    LimitedForm run(R"lua(
+        local t = {} for i = 1, 3000000 do t[i] = i end
+        lblEstado.Caption = #t
+    )lua",
+                    0, 0);
+    EXPECT_EQ(caption(*run.form, "lblEstado"), "3000000");
+    EXPECT_GT(run.host.limits().memory_in_use(), std::size_t(32) << 20);
+    EXPECT_TRUE(run.message_boxes().empty());
+}
+
+}  // namespace
+}  // namespace lustrin
+
+namespace lustrin {
+namespace {
+
+// The clock of a call stands still while the user is waited for, and a call made meanwhile has
+// a whole limit; without a wait, a call made inside another shares its deadline.
+TEST(CallLimits, TimeSpentWaitingForTheUserIsNotTheCodes) {
+    using namespace std::chrono_literals;
+    lua_State* L = luaL_newstate();
+    {
+        CallLimits limits;
+        limits.attach(L);
+        limits.set_time_limit(1);
+        {
+            const CallLimits::Call call(limits);
+            {
+                const CallLimits::Wait wait(limits);
+                std::this_thread::sleep_for(1200ms);
+                const CallLimits::Call during(limits);
+                EXPECT_FALSE(limits.overdue());
+            }
+            EXPECT_FALSE(limits.overdue());
+            std::this_thread::sleep_for(1200ms);
+            EXPECT_TRUE(limits.overdue());
+            const CallLimits::Call nested(limits);
+            EXPECT_TRUE(limits.overdue());
+        }
+        EXPECT_FALSE(limits.overdue());
+        lua_close(L);
+    }
 }
 
 }  // namespace
