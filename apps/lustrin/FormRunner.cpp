@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -39,6 +40,22 @@ private:
     bool m_failed = false;
 };
 
+// On screen, a message box waits for the user, whose time is not the code's: the calls under way
+// do not count it.
+class WindowServices : public qt::QtServices {
+public:
+    void message_box(std::string_view text, MsgBoxIcon icon, std::string_view title) override {
+        std::optional<CallLimits::Wait> waiting;
+        if (m_limits) waiting.emplace(*m_limits);
+        QtServices::message_box(text, icon, title);
+    }
+    // nullptr: no code runs.
+    void set_limits(CallLimits* limits) { m_limits = limits; }
+
+private:
+    CallLimits* m_limits = nullptr;
+};
+
 }  // namespace
 
 FormSource read_form_source(const std::string& path) {
@@ -66,14 +83,15 @@ int run_in_windows(const std::vector<std::shared_ptr<HostForm>>& forms) {
     return windows.empty() ? 0 : QApplication::exec();
 }
 
-int run_form(const FormSource& source, const std::string& png, const char* what) {
+int run_form(const FormSource& source, const std::string& png, const char* what,
+             const CodeLimits& limits) {
     const FormFileDocument doc = form_file::parse(source.form_text, source.form_name);
     Log log;
     log.set_recording(false);
     // The host wants the headless services for lustrin.screen, which form code may not call;
     // what a form shows goes through the services installed here.
     RecordingServices unused(log);
-    qt::QtServices on_screen;
+    WindowServices on_screen;
     ConsoleServices console(what);
     Services& chosen = png.empty() ? static_cast<Services&>(on_screen) : console;
     ScopedServices installed(chosen);
@@ -81,6 +99,13 @@ int run_form(const FormSource& source, const std::string& png, const char* what)
     {
         ScriptHost host(log, unused);
         host.enter_form_mode();
+        host.set_limits(limits.seconds, limits.mebibytes << 20);
+        // Message boxes hold the host's clocks while it lives.
+        struct Waits {
+            WindowServices& services;
+            ~Waits() { services.set_limits(nullptr); }
+        } waits{on_screen};
+        on_screen.set_limits(&host.limits());
         const std::shared_ptr<HostForm> form =
             host.open_form(doc, source.code_text, source.code_name);
         if (!png.empty()) {

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "FormSandbox.h"
 
 namespace lustrin {
 
@@ -24,11 +27,18 @@ FormSource read_form_source(const std::string& path);
 // last window is closed. Returns the loop's status; 0 when there is nothing to show.
 int run_in_windows(const std::vector<std::shared_ptr<HostForm>>& forms);
 
+// What each call into a form's code may spend (CallLimits); 0 for no limit.
+struct CodeLimits {
+    double seconds = FormTimeLimit;
+    std::size_t mebibytes = FormMemoryLimitMiB;
+};
+
 // Runs a form with its code: in a window until it closes (`png` empty), else written to `png`
 // once its start-up is over. Needs a QApplication. Errors of the form's code are shown in message
 // boxes while the form goes on; drawn to a PNG, they are written to standard error instead and
 // make the exit status 1. Returns the program's exit status; `what` names the command in what it
 // prints ("run", "gallery").
-int run_form(const FormSource& source, const std::string& png, const char* what);
+int run_form(const FormSource& source, const std::string& png, const char* what,
+             const CodeLimits& limits = {});
 
 }  // namespace lustrin

@@ -161,6 +161,29 @@ int run_server_entry(const std::string& library, const char* entry, const char* 
     return 0;
 }
 
+// --time-limit and --memory-limit of a subcommand that runs Lua code, into `limits`, whose values
+// are the defaults; `what` names what they limit in the help.
+void add_code_limits(CLI::App& app, lustrin::CodeLimits& limits, const char* what) {
+    const auto given = [](double value, const char* unit) {
+        char text[48];
+        std::snprintf(text, sizeof text, "%.10g %s", value, unit);
+        return value == 0 ? std::string("no limit") : std::string(text);
+    };
+    app.add_option("--time-limit", limits.seconds,
+                   std::string("End a call into ") + what +
+                       " that runs longer than SECONDS with an error; 0: no limit (default: " +
+                       given(limits.seconds, "s") + ")")
+        ->option_text("SECONDS")
+        ->check(CLI::Range(0.0, 86400.0));
+    app.add_option("--memory-limit", limits.mebibytes,
+                   std::string("Let ") + what +
+                       " take at most MIB mebibytes; past them a call ends with \"not enough "
+                       "memory\"; 0: no limit (default: " +
+                       given(double(limits.mebibytes), "MiB") + ")")
+        ->option_text("MIB")
+        ->check(CLI::Range(std::size_t(0), std::size_t(1) << 20));
+}
+
 // A subcommand declares itself and its options beside what it runs: `add` puts it on the command
 // line, `run` does its work once the line is parsed and names it.
 class Subcommand {
@@ -207,6 +230,9 @@ public:
         m_app->footer("Arguments after FILE.lua go to the script as its arg table.");
         m_app->add_flag("--show", m_show,
                         "Show the script's forms in windows and run until the last is closed");
+        // A script is the user's own program: it runs unlimited unless asked. The script's
+        // run is one call; with --show, so is each handler that the event loop runs.
+        add_code_limits(*m_app, m_limits, "the script");
     }
     // With `--show`, the forms that the script leaves loaded stay on screen, their events and
     // timers running the script's handlers, until the last window is closed.
@@ -228,6 +254,7 @@ public:
             // The host and everything the script made go before the application does.
             lustrin::ScriptHost host(log, services);
             host.set_event_loop(show);
+            host.set_limits(m_limits.seconds, m_limits.mebibytes << 20);
             ok = host.run_file(m_file, args, error);
             if (ok && show) lustrin::run_in_windows(host.loaded_forms());
         }
@@ -241,6 +268,7 @@ public:
 private:
     std::string m_file;
     bool m_show = false;
+    lustrin::CodeLimits m_limits{0, 0};
 };
 
 class RunSubcommand final : public Subcommand {
@@ -251,6 +279,7 @@ public:
         m_app->add_option("form", m_form, "The form file")->required()->option_text("FORM.json");
         m_app->add_option("--png", m_png, "Write the form to FILE once it has started")
             ->option_text("FILE");
+        add_code_limits(*m_app, m_limits, "the form's code");
     }
     int run() override {
         bool window = prepare_window(m_png.empty());
@@ -259,12 +288,13 @@ public:
         std::string out = m_png;
         if (!window && out.empty())
             out = std::filesystem::path(m_form).filename().replace_extension(".png").string();
-        return lustrin::run_form(lustrin::read_form_source(m_form), out, "run");
+        return lustrin::run_form(lustrin::read_form_source(m_form), out, "run", m_limits);
     }
 
 private:
     std::string m_form;
     std::string m_png;
+    lustrin::CodeLimits m_limits;
 };
 
 class DesignSubcommand final : public Subcommand {
