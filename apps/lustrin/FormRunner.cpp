@@ -41,10 +41,13 @@ private:
 };
 
 // On screen, a message box waits for the user, whose time is not the code's: the calls under way
-// do not count it.
+// do not count it. The box blocks the form's window, and Qt drops a close that reaches a blocked
+// window: after code that ran to its time limit, what arrived while it ran (a close, a repaint,
+// clicks) is done first, as it would have been had the code returned.
 class WindowServices : public qt::QtServices {
 public:
     void message_box(std::string_view text, MsgBoxIcon icon, std::string_view title) override {
+        if (m_limits && m_limits->take_overtime()) QCoreApplication::processEvents();
         std::optional<CallLimits::Wait> waiting;
         if (m_limits) waiting.emplace(*m_limits);
         QtServices::message_box(text, icon, title);

@@ -8,7 +8,6 @@
 
 #include "LuaValues.h"
 #include "ScriptHost.h"
-#include "ScriptScreen.h"
 #include "hosting/HostError.h"
 #include "hosting/Services.h"
 #include "hosting/Text.h"
@@ -170,10 +169,6 @@ lua_State* ScriptHost::handler_thread() const {
 }
 
 void ScriptHost::report_handler_error(const std::string& handler, const std::string& message) {
-    // A message box blocks the form's window, which drops a close asked for while the code ran
-    // to its time limit: what arrived meanwhile is done first, as it would be had the call
-    // returned.
-    if (m_limits.take_overtime()) process_pending_events();
     services().message_box("Error in " + handler + ": " + message, MsgBoxIcon::Critical, "Lustrin");
 }
 

@@ -48,10 +48,6 @@ void write_png(Object& target, const std::string& path) {
     qt::save_png(image, path);
 }
 
-void process_pending_events() {
-    if (QCoreApplication::instance()) QCoreApplication::processEvents();
-}
-
 void show_until_unloaded(HostForm& form) {
     if (drawing_off_screen())
         throw HostError(err::InvalidCall,

@@ -26,10 +26,6 @@ void write_png(Object& target, const std::string& path);
 // window closed, or a control unloaded it). Error 5 when drawing off screen.
 void show_until_unloaded(HostForm& form);
 
-// Lets the event loop do what arrived while the host was busy (a window's close, a repaint, the
-// user's input); nothing without an application.
-void process_pending_events();
-
 // Timers on the event loop, each with its number and the reference that its owner gave, which
 // the tick is called with. A timer does not tick again while its own tick is still going (a
 // handler that yields lets the event loop run).
