@@ -55,7 +55,7 @@ struct FormFileControl {
     std::vector<FormFileSetting> settings;
     bool stored = false;  // it has a property bag
     PropertyBag bag;
-    std::string where;  // of the control's ProgID or kind
+    std::string where;                      // of the control's ProgID or kind
     std::vector<FormFileControl> controls;  // frames and picture boxes: what they hold
 };
 
@@ -99,11 +99,12 @@ std::shared_ptr<HostForm> build(const FormFileDocument& doc, const BeforePlace& 
 FormFileDocument capture(HostForm& form);
 
 // The text of the file at `path`, read as a form file is (also for the code beside it). Missing
-// file: 53; not a regular file or unreadable: 75; larger than MaxBytes: 380.
+// file: 53; not a regular file or unreadable: 75; larger than MaxBytes: 380; refused by the
+// installed PathPolicy (form code runs): 70, before the file is opened.
 std::string read_text(const std::string& path);
 
-// Reads and builds the form file at `path`. Missing file: 53; not a regular file or unreadable:
-// 75; larger than MaxBytes: 380. `left_out` as for build.
+// Reads and builds the form file at `path`. Errors as for read_text, then as for parse and
+// build. `left_out` as for build.
 std::shared_ptr<HostForm> load(const std::string& path, const BeforePlace& before = {},
                                bool user_mode = true, std::vector<HostError>* left_out = nullptr);
 

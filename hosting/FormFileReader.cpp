@@ -17,6 +17,7 @@
 
 #include "HostError.h"
 #include "JsonPlace.h"
+#include "PathPolicy.h"
 #include "RegularFile.h"
 #include "Text.h"
 
@@ -356,7 +357,8 @@ FormFileDocument parse(std::string_view text, std::string_view file_name) {
 std::string read_text(const std::string& path) {
     const std::string name = std::filesystem::path(path).filename().string();
     // Only a regular file is opened: a FIFO named as a form file is refused, not waited on.
-    RegularFile file = RegularFile::open(path);
+    // Form code's paths are opened as its policy allows, before anything of the file is read.
+    RegularFile file = open_document(path);
     const std::int64_t size = file.identity().size;
     if (std::uint64_t(size) > MaxBytes)
         throw HostError(err::InvalidPropertyValue,

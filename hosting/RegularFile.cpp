@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "HostError.h"
 
@@ -158,6 +160,87 @@ std::optional<FileIdentity> RegularFile::identity_of(const std::string& path,
     const std::optional<struct stat> st = regular_status(path, subject);
     if (!st) return std::nullopt;
     return identity_from(*st);
+}
+
+RegularFile RegularFile::open_beneath(int folder, std::string_view relative,
+                                      const std::string& path, const std::string& subject,
+                                      const std::function<void()>& stepped_out) {
+    if (path.find('\0') != std::string::npos || relative.find('\0') != std::string_view::npos)
+        refuse(err::PathFileAccess, path, subject, "holds a NUL character");
+    // The names still to follow, the next one last; a link's names take its place.
+    std::vector<std::string> pending;
+    const auto push_names = [&pending](std::string_view text) {
+        std::vector<std::string> names;
+        for (std::size_t at = 0; at <= text.size();) {
+            const std::size_t end = std::min(text.find('/', at), text.size());
+            const std::string_view name = text.substr(at, end - at);
+            if (!name.empty() && name != ".") names.emplace_back(name);
+            at = end + 1;
+        }
+        pending.insert(pending.end(), names.rbegin(), names.rend());
+    };
+    push_names(relative);
+    // The folders entered below `folder`, innermost last; a `..` leaves the innermost.
+    struct Folders {
+        std::vector<int> fds;
+        ~Folders() {
+            for (int fd : fds) ::close(fd);
+        }
+    } entered;
+    const auto here = [&] { return entered.fds.empty() ? folder : entered.fds.back(); };
+    constexpr int max_links = 40;  // as the system follows at most
+    int links = 0;
+    while (!pending.empty()) {
+        const std::string name = std::move(pending.back());
+        pending.pop_back();
+        if (name == "..") {
+            if (entered.fds.empty()) {
+                stepped_out();
+                refuse(err::PermissionDenied, path, subject, "leads out of its folder");
+            }
+            ::close(entered.fds.back());
+            entered.fds.pop_back();
+            continue;
+        }
+        struct stat st {};
+        if (::fstatat(here(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+            refuse_errno(errno, path, subject);
+        if (S_ISLNK(st.st_mode)) {
+            if (++links > max_links) refuse_errno(ELOOP, path, subject);
+            std::string target(PATH_MAX, '\0');
+            const ssize_t n = ::readlinkat(here(), name.c_str(), target.data(), target.size());
+            if (n < 0) refuse_errno(errno, path, subject);
+            if (std::size_t(n) == target.size()) refuse_errno(ENAMETOOLONG, path, subject);
+            target.resize(std::size_t(n));
+            if (target.empty() || target.front() == '/') {
+                stepped_out();
+                refuse(err::PermissionDenied, path, subject, "leads out of its folder");
+            }
+            push_names(target);
+            continue;
+        }
+        if (pending.empty()) {
+            if (!S_ISREG(st.st_mode))
+                refuse(err::PathFileAccess, path, subject, kind_of(st.st_mode));
+            // O_NOFOLLOW: a link put in the file's place since the look is not followed.
+            const int fd = ::openat(here(), name.c_str(),
+                                    O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW);
+            if (fd < 0) refuse_errno(errno, path, subject);
+            struct stat opened {};
+            if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+                ::close(fd);
+                refuse(err::PathFileAccess, path, subject, kind_of(opened.st_mode));
+            }
+            return RegularFile(fd, identity_from(opened), path, subject);
+        }
+        if (!S_ISDIR(st.st_mode)) refuse(err::FileNotFound, path, subject);
+        const int fd =
+            ::openat(here(), name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) refuse_errno(errno, path, subject);
+        entered.fds.push_back(fd);
+    }
+    // The path ends at a folder: the folder itself, or one that it names.
+    refuse(err::PathFileAccess, path, subject, "is a folder, not a file");
 }
 
 RegularFile::~RegularFile() {

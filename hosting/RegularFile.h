@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,6 +37,16 @@ public:
     // Failures as above.
     static std::optional<FileIdentity> identity_of(const std::string& path,
                                                    const std::string& subject = {});
+    // The file that `relative` names from the folder open at descriptor `folder`, opened as open()
+    // opens one, without ever leaving that folder: the path is followed one name at a time from
+    // the descriptor, each folder on the way opened before the next name is looked up in it, so
+    // that nothing renamed or linked meanwhile leads elsewhere. A `..` above the folder, or a
+    // symbolic link that is absolute or climbs above it, is a step out: `stepped_out` is called
+    // and throws (70 if it returns) before anything beyond it is looked at. Relative links that
+    // stay inside are followed (at most 40). `path` is what errors name; they are those of open().
+    static RegularFile open_beneath(int folder, std::string_view relative, const std::string& path,
+                                    const std::string& subject,
+                                    const std::function<void()>& stepped_out);
 
     ~RegularFile();
     RegularFile(RegularFile&& other) noexcept;

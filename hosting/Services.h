@@ -31,6 +31,9 @@ public:
     // A picture from an image file, by the path as given (never completed or changed).
     // Nothing there: error 53; not to be read: 70; not a regular file (a folder, a FIFO, a
     // device) or a path that cannot be followed: 75; not a readable image or too large: 481.
+    // While a PathPolicy is installed (form code runs), the path is opened as it allows, and a
+    // path that it refuses is 70 (PathPolicy.h): a control's property that takes a file reads
+    // what the code may read, no more.
     virtual PictureRef load_picture(const std::string& path) = 0;
     // A picture from image bytes in memory (embedded skins). Not an image: error 481.
     virtual PictureRef decode_picture(std::span<const std::uint8_t> bytes) = 0;

@@ -14,6 +14,7 @@
 #include "ScriptHost.h"
 #include "hosting/FormFile.h"
 #include "hosting/HostError.h"
+#include "hosting/PathPolicy.h"
 #include "hosting/RegularFile.h"
 #include "hosting/Services.h"
 #include "hosting/qt/FormWindow.h"
@@ -65,6 +66,8 @@ FormSource read_form_source(const std::string& path) {
     FormSource source;
     source.form_name = path;
     source.form_text = form_file::read_text(path);
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    source.folder = folder.empty() ? "." : folder.string();
     std::filesystem::path code = path;
     code.replace_extension(".lua");
     if (code == std::filesystem::path(path)) return source;
@@ -98,6 +101,9 @@ int run_form(const FormSource& source, const std::string& png, const char* what,
     ConsoleServices console(what);
     Services& chosen = png.empty() ? static_cast<Services&>(on_screen) : console;
     ScopedServices installed(chosen);
+    // Form code is anyone's: it reads only its folder and what the person chooses.
+    PathPolicy policy(source.folder);
+    ScopedPathPolicy policed(policy);
     int status = 0;
     {
         ScriptHost host(log, unused);

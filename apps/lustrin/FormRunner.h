@@ -17,6 +17,9 @@ struct FormSource {
     std::string form_name;
     std::string code_text;  // empty: a form without code
     std::string code_name;
+    // The folder whose files the code may read (the form file's); empty for none (the gallery,
+    // which is compiled into the command).
+    std::string folder;
 };
 
 // Reads the form file at `path` and, when a file of the same name ending in ".lua" lies beside
@@ -34,7 +37,9 @@ struct CodeLimits {
 };
 
 // Runs a form with its code: in a window until it closes (`png` empty), else written to `png`
-// once its start-up is over. Needs a QApplication. Errors of the form's code are shown in message
+// once its start-up is over. Needs a QApplication. While the form runs, the files that its code
+// (and its controls' properties) may read and write are those of a PathPolicy of the source's
+// folder. Errors of the form's code are shown in message
 // boxes while the form goes on; drawn to a PNG, they are written to standard error instead and
 // make the exit status 1. Returns the program's exit status; `what` names the command in what it
 // prints ("run", "gallery").

@@ -70,6 +70,9 @@ struct ScriptHost::Api {
     static int stop_timer(lua_State* L, ScriptHost& host);
     static int classes(lua_State* L, ScriptHost& host);
     static int choose_file(lua_State* L, ScriptHost& host);
+    static int choose_save_file(lua_State* L, ScriptHost& host);
+    // What both choosers share: the answer, and the choice told to the path policy.
+    static int choose(lua_State* L, ScriptHost& host, bool save);
     static int log(lua_State* L, ScriptHost& host);
     static int save(lua_State* L, ScriptHost& host);
     static int load(lua_State* L, ScriptHost& host);

@@ -5,10 +5,12 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "FormSandbox.h"
@@ -75,6 +77,10 @@ public:
                                         const std::string& code_name);
     // The forms that the script made and that are still loaded.
     std::vector<std::shared_ptr<HostForm>> loaded_forms() const;
+    // What lustrin.choose_file and lustrin.choose_save_file ask in place of the file chooser
+    // (tests answer it); an empty one shows the chooser.
+    using FileChooser = std::function<std::optional<std::string>(const FileRequest&)>;
+    void set_file_chooser(FileChooser chooser) { m_file_chooser = std::move(chooser); }
 
     // What the forms tell the host, recorded in the log; events run their handlers first.
     void form_unloaded(HostForm& form) override;
@@ -164,6 +170,7 @@ private:
     // The names that form code gave its handlers (by registry reference), for its error messages.
     std::unordered_map<int, std::string> m_handler_names;
     ScreenTimers m_timers;
+    FileChooser m_file_chooser;
     std::vector<std::shared_ptr<HostForm>> m_forms;
     int m_forms_made = 0;
     std::unordered_map<Object*, Handlers> m_handlers;

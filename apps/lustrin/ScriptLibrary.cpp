@@ -14,6 +14,7 @@
 #include "ScriptScreen.h"
 #include "hosting/FormFile.h"
 #include "hosting/HostError.h"
+#include "hosting/PathPolicy.h"
 #include "hosting/Picture.h"
 #include "hosting/PropertyBag.h"
 #include "hosting/PropertyPage.h"
@@ -247,19 +248,36 @@ int ScriptHost::Api::classes(lua_State* L, ScriptHost&) {
     return 1;
 }
 
-// lustrin.choose_file(title[, filter]): the file that the user picks in a file chooser, or
-// nil when the user cancels or nothing can be shown.
+// lustrin.choose_file(title[, filter]) and lustrin.choose_save_file(title[, filter]): the file
+// that the user picks in a file chooser, or nil when the user cancels or nothing can be shown.
+// Form code may then read the file (and write it, when it was picked to save to).
 int ScriptHost::Api::choose_file(lua_State* L, ScriptHost& host) {
-    const std::string title = arg_string(L, 1, "choose_file");
-    const std::string filter =
-        lua_isnoneornil(L, 2) ? std::string() : arg_string(L, 2, "choose_file");
+    return choose(L, host, false);
+}
+
+int ScriptHost::Api::choose_save_file(lua_State* L, ScriptHost& host) {
+    return choose(L, host, true);
+}
+
+int ScriptHost::Api::choose(lua_State* L, ScriptHost& host, bool save) {
+    const char* name = save ? "choose_save_file" : "choose_file";
+    FileRequest request;
+    request.title = arg_string(L, 1, name);
+    if (!lua_isnoneornil(L, 2)) request.filter = arg_string(L, 2, name);
+    request.save = save;
     std::optional<std::string> file;
     {
         // The time that the user takes to choose is not the code's.
         const CallLimits::Wait waiting(host.m_limits);
-        file = file_from_chooser(title, filter);
+        file = host.m_file_chooser ? host.m_file_chooser(request) : file_from_chooser(request);
     }
     if (!file) return lua_pushnil(L), 1;
+    if (PathPolicy* policy = path_policy()) {
+        if (save)
+            policy->chose_to_write(*file);
+        else
+            policy->chose_to_read(*file);
+    }
     lua_pushstring(L, file->c_str());
     return 1;
 }
@@ -334,7 +352,9 @@ int ScriptHost::Api::load(lua_State* L, ScriptHost& host) {
 int ScriptHost::Api::save_form(lua_State* L, ScriptHost&) {
     auto* form = dynamic_cast<HostForm*>(&arg_object(L, 1, "save_form"));
     if (!form) bad_argument(L, 1, "save_form", "form");
-    form_file::save(*form, arg_string(L, 2, "save_form"));
+    const std::string path = arg_string(L, 2, "save_form");
+    check_document_writing(path);
+    form_file::save(*form, path);
     return 0;
 }
 
@@ -356,6 +376,7 @@ int ScriptHost::Api::apply(lua_State* L, ScriptHost&) {
 int ScriptHost::Api::png(lua_State* L, ScriptHost&) {
     Object& target = arg_object(L, 1, "png");
     const std::string path = arg_string(L, 2, "png");
+    check_document_writing(path);
     write_png(target, path);
     return 0;
 }
@@ -444,6 +465,7 @@ void ScriptHost::Api::open(lua_State* L) {
         {"stop_timer", &guarded<stop_timer>},
         {"classes", &guarded<classes>},
         {"choose_file", &guarded<choose_file>},
+        {"choose_save_file", &guarded<choose_save_file>},
         {"log", &guarded<log>},
         {"save", &guarded<save>},
         {"load", &guarded<load>},

@@ -23,10 +23,12 @@ bool drawing_off_screen() {
 
 }  // namespace
 
-std::optional<std::string> file_from_chooser(const std::string& title, const std::string& filter) {
+std::optional<std::string> file_from_chooser(const FileRequest& request) {
     if (drawing_off_screen()) return std::nullopt;
-    const QString file = QFileDialog::getOpenFileName(nullptr, QString::fromStdString(title), {},
-                                                      QString::fromStdString(filter));
+    const QString title = QString::fromStdString(request.title);
+    const QString filter = QString::fromStdString(request.filter);
+    const QString file = request.save ? QFileDialog::getSaveFileName(nullptr, title, {}, filter)
+                                      : QFileDialog::getOpenFileName(nullptr, title, {}, filter);
     if (file.isEmpty()) return std::nullopt;
     return file.toStdString();
 }

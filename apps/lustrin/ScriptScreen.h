@@ -14,9 +14,18 @@ namespace lustrin {
 class HostForm;
 class Object;
 
-// The file that the user picks in a file chooser (`filter` in Qt's name filters, empty for any
-// file); nothing when the user cancels or when drawing off screen.
-std::optional<std::string> file_from_chooser(const std::string& title, const std::string& filter);
+// What a file chooser is asked: its title, its filter in Qt's name filters (empty for any file),
+// and whether it picks a file to save to (which need not be there yet, and is confirmed when it
+// is) rather than one to open.
+struct FileRequest {
+    std::string title;
+    std::string filter;
+    bool save = false;
+};
+
+// The file that the user picks in a file chooser; nothing when the user cancels or when drawing
+// off screen.
+std::optional<std::string> file_from_chooser(const FileRequest& request);
 
 // Draws a form, an element or a user control (its extender where it is placed) to a PNG file;
 // error 438 for any other object.

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "hosting/HostError.h"
+#include "hosting/PathPolicy.h"
 #include "hosting/RegularFile.h"
 
 namespace lustrin::qt {
@@ -363,8 +364,8 @@ PictureRef read_picture(QIODevice& device, const std::string& subject) {
 PictureRef load_picture_file(const std::string& path) {
     // The file is opened by the system, not by QFile's name, because QFile would take a name
     // that begins with ':' for a Qt resource; the bytes of the path also reach the system as
-    // they are, whatever their encoding.
-    RegularFile source = RegularFile::open(path);
+    // they are, whatever their encoding. Form code's paths are opened as its policy allows.
+    RegularFile source = open_document(path);
     QFile file;
     const int fd = source.release();
     if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {

@@ -20,8 +20,9 @@ inline constexpr std::int64_t max_picture_bytes = std::int64_t(64) << 20;
 // or looked up elsewhere; a path that begins with ':' is a file like any other, not a Qt resource.
 // Nothing at the path: HostError 53; there but not to be read: 70; a folder, FIFO, device or
 // socket, or a path that cannot be followed: 75, without ever waiting on a special file (see
-// RegularFile). Not an image of those formats, damaged, truncated or larger than
-// max_picture_bytes: HostError 481.
+// RegularFile). While a PathPolicy is installed (form code runs), the path is opened as it
+// allows: 70 for a path that it refuses. Not an image of those formats, damaged, truncated or
+// larger than max_picture_bytes: HostError 481.
 PictureRef load_picture_file(const std::string& path);
 
 // A picture from image bytes in memory (embedded skins), under the same rules; every failure is
