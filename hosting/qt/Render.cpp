@@ -1,11 +1,14 @@
 #include "Render.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QPainter>
 
 #include <cstdint>
+#include <string_view>
 
 #include "hosting/HostError.h"
+#include "hosting/RegularFile.h"
 #include "hosting/qt/DeviceScale.h"
 #include "hosting/qt/ElementPainter.h"
 
@@ -91,8 +94,15 @@ void save_png(const QImage& image, const std::string& path) {
         throw HostError(
             err::InvalidPropertyValue,
             "Invalid property value: an empty screenshot cannot be written to '" + path + "'");
-    if (!image.save(QString::fromStdString(path), "PNG"))
-        throw HostError(75, "Path/File access error: cannot write '" + path + "'");
+    // Encoded in memory and handed over whole: QImage::save into the file would truncate it
+    // first and report success however the writes went (a full disk left an empty file), and
+    // would open a FIFO and wait for its reader.
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG"))
+        throw HostError(7, "Out of memory: the screenshot for '" + path + "' could not be encoded");
+    replace_file(path, std::string_view(bytes.constData(), std::size_t(bytes.size())),
+                 "the screenshot");
 }
 
 }  // namespace lustrin::qt

@@ -109,7 +109,10 @@ TEST_F(RenderTest, SavePngWritesTheImageOrFailsWithError75) {
         ADD_FAILURE() << "no error";
     } catch (const HostError& e) {
         EXPECT_EQ(e.number(), 75);
-        EXPECT_EQ(e.description(), "Path/File access error: cannot write '" + bad + "'");
+        EXPECT_EQ(e.description(), "Path/File access error: cannot save the screenshot '" + bad +
+                                       "': no new file in '" +
+                                       dir.filePath("missing").toStdString() +
+                                       "': No such file or directory");
     }
 }
 
