@@ -343,6 +343,9 @@ private:
 
 int run_designer(const DesignOptions& options) {
     qt::QtServices qt_services;
+    qt_services.set_message_log([](std::string_view, std::string_view text) {
+        std::fprintf(stderr, "lustrin design: %.*s\n", int(text.size()), text.data());
+    });
     ScopedServices installed(qt_services);
     g_trace = options.trace;
     std::shared_ptr<HostForm> form;

@@ -98,6 +98,11 @@ int run_form(const FormSource& source, const std::string& png, const char* what,
     // what a form shows goes through the services installed here.
     RecordingServices unused(log);
     WindowServices on_screen;
+    // A message too long for its box is shown cut; the whole text goes where the command's
+    // other messages go.
+    on_screen.set_message_log([what](std::string_view, std::string_view text) {
+        std::fprintf(stderr, "lustrin %s: %.*s\n", what, int(text.size()), text.data());
+    });
     ConsoleServices console(what);
     Services& chosen = png.empty() ? static_cast<Services&>(on_screen) : console;
     ScopedServices installed(chosen);

@@ -5,9 +5,14 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QScreen>
+#include <QtGlobal>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
+#include <utility>
 
+#include "hosting/Text.h"
 #include "hosting/Variant.h"
 #include "hosting/qt/ImageFiles.h"
 
@@ -22,13 +27,40 @@ std::int32_t QtServices::screen_height_twips() const {
     return round_to_long(std::trunc(double(px_height) * double(twips_per_pixel_y())));
 }
 
+std::string QtServices::shown_text(std::string_view text) {
+    // A character takes at most four bytes, so this many hold the characters shown and more; a
+    // sequence that the cut splits decodes past them.
+    const std::size_t enough = std::size_t(MaxShownCharacters) * 4 + 4;
+    const std::string_view head = text.substr(0, enough);
+    const QString decoded = QString::fromUtf8(head.data(), qsizetype(head.size()));
+    qsizetype end = 0;
+    int characters = 0, lines = 1;
+    while (end < decoded.size() && characters < MaxShownCharacters) {
+        if (decoded[end] == u'\n' && ++lines > MaxShownLines) break;
+        // The two halves of a surrogate pair are one character, and stay together.
+        end += decoded[end].isHighSurrogate() && end + 1 < decoded.size() ? 2 : 1;
+        ++characters;
+    }
+    if (end == decoded.size() && head.size() == text.size()) return std::string(text);
+    return decoded.left(end).toStdString() + "\n\n[... the message is cut here: it holds " +
+           std::to_string(character_count(text)) +
+           " characters in all, and the whole text is written to the log]";
+}
+
 void QtServices::message_box(std::string_view text, MsgBoxIcon icon, std::string_view title) {
     const QString caption = title.empty()
                                 ? QCoreApplication::applicationName()
                                 : QString::fromUtf8(title.data(), qsizetype(title.size()));
+    const std::string shown = shown_text(text);
+    if (shown != text) {
+        if (m_message_log)
+            m_message_log(title, text);
+        else
+            qWarning("message box \"%s\": %.*s", qPrintable(caption),
+                     int(std::min<std::size_t>(text.size(), INT_MAX)), text.data());
+    }
     QMessageBox box(icon == MsgBoxIcon::Critical ? QMessageBox::Critical : QMessageBox::NoIcon,
-                    caption, QString::fromUtf8(text.data(), qsizetype(text.size())),
-                    QMessageBox::Ok);
+                    caption, QString::fromStdString(shown), QMessageBox::Ok);
     box.exec();
 }
 

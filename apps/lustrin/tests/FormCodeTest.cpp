@@ -251,6 +251,19 @@ TEST_F(FormCode, CodeCannotReachFilesCommandsModulesOrBinaryChunks) {
     EXPECT_TRUE(message_boxes().empty());
 }
 
+TEST_F(FormCode, AnErrorOfAMillionCharactersReachesTheLogWhole) {
+    const auto form = open(R"lua(
+        function cmdFalla_Click() error(string.rep("z", 1000000), 0) end
+    )lua");
+    click(*form, "cmdFalla");
+    const std::vector<std::string> boxes = message_boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(
+        boxes[0].find("Error in cmdFalla_Click: prueba.lua:2: " + std::string(1000000, 'z') + "\""),
+        std::string::npos)
+        << boxes[0].substr(0, 120);
+}
+
 TEST_F(FormCode, AnErrorInTheCodeItselfIsShownAndWhatItDefinedStillRuns) {
     const auto form = open(R"lua(
         function cmdMas_Click() lblEstado.Caption = "vivo" end
