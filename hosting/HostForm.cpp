@@ -1,6 +1,7 @@
 #include "HostForm.h"
 
 #include <cmath>
+#include <cstdio>
 #include <exception>
 #include <map>
 
@@ -70,6 +71,23 @@ void check_place(float v) {
                         "Invalid property value: a form's place is a number");
 }
 
+// A size in twips as the form's pixels at the installed services' scale (15 twips a pixel when
+// none are installed), halves away from zero as the painter rounds them.
+double pixels_of(float twips, bool horizontal) {
+    const Services* s = installed_services();
+    const double per_pixel =
+        s ? double(horizontal ? s->twips_per_pixel_x() : s->twips_per_pixel_y()) : 15.0;
+    return std::round(double(twips) / per_pixel);
+}
+
+// A count of pixels for a message: whole up to a billion, beyond in three digits ("6.67e+21").
+std::string pixels_text(double pixels) {
+    if (pixels < 1e9) return std::to_string(std::int64_t(pixels));
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3g", pixels);
+    return text;
+}
+
 HostError not_an_intrinsic_control(std::string_view name) {
     return HostError(err::InvalidCall, HostError::standard_description(err::InvalidCall) + ": '" +
                                            std::string(name) + "' is not an intrinsic control");
@@ -103,7 +121,8 @@ public:
     }
     ObjectRef parent_form() override { return m_form.shared_from_this(); }
     void property_changed(std::string_view key) override {
-        m_form.notify([&](FormObserver& o) { o.control_property_changed(m_form, m_extender, key); });
+        m_form.notify(
+            [&](FormObserver& o) { o.control_property_changed(m_form, m_extender, key); });
     }
     ObjectRef create_object(std::string_view progid) override {
         return lustrin::create_object(progid);
@@ -166,11 +185,27 @@ void HostForm::set_top(float v) {
     m_top = v;
     geometry_changed();
 }
+void HostForm::check_pixel_size(double width, double height) {
+    if (width > max_side_px || height > max_side_px)
+        throw HostError(err::InvalidPropertyValue,
+                        "Invalid property value: a form is at most " + std::to_string(max_side_px) +
+                            " pixels " + (width > max_side_px ? "wide" : "high") +
+                            "; this one would be " +
+                            pixels_text(width > max_side_px ? width : height));
+    if (width * height * 4 > double(max_pixel_bytes))
+        throw HostError(err::InvalidPropertyValue,
+                        "Invalid property value: a form of " + std::to_string(int(width)) + " x " +
+                            std::to_string(int(height)) + " pixels is larger than the " +
+                            std::to_string(max_pixel_bytes >> 20) +
+                            " MiB of 4-byte pixels that a form may take");
+}
+
 void HostForm::set_width(float v) {
     if (!(v >= 0) || std::isinf(v))
         throw HostError(err::InvalidPropertyValue,
                         "Invalid property value: a form's width is never negative");
     if (m_width == v) return;
+    check_pixel_size(pixels_of(v, true), pixels_of(m_height, false));
     m_width = v;
     m_client->set_width(v);
     geometry_changed();
@@ -180,6 +215,7 @@ void HostForm::set_height(float v) {
         throw HostError(err::InvalidPropertyValue,
                         "Invalid property value: a form's height is never negative");
     if (m_height == v) return;
+    check_pixel_size(pixels_of(m_width, true), pixels_of(v, false));
     m_height = v;
     m_client->set_height(v);
     geometry_changed();
@@ -276,17 +312,16 @@ Element& HostForm::holder(const Placement& at) {
     // layout, or of another form, is no place for them.
     if (control(c->display_name()) != c ||
         (c->kind() != ElementKind::Frame && c->kind() != ElementKind::PictureBox))
-        throw HostError(err::InvalidCall, "Invalid procedure call or argument: '" +
-                                              c->display_name() +
-                                              "' is not a frame or picture box of the form '" +
-                                              m_name + "'");
+        throw HostError(err::InvalidCall,
+                        "Invalid procedure call or argument: '" + c->display_name() +
+                            "' is not a frame or picture box of the form '" + m_name + "'");
     int level = 2;  // of the control to place
     for (const Element* x = c; x->parent() && x->parent() != m_client.get(); x = x->parent())
         ++level;
     if (level > max_levels)
-        throw HostError(err::InvalidPropertyValue,
-                        "Invalid property value: controls lie at most " +
-                            std::to_string(max_levels) + " levels deep in frames and boxes");
+        throw HostError(err::InvalidPropertyValue, "Invalid property value: controls lie at most " +
+                                                       std::to_string(max_levels) +
+                                                       " levels deep in frames and boxes");
     return *c;
 }
 

@@ -92,6 +92,14 @@ public:
     void set_width(float v);
     void set_height(float v);
 
+    // The largest form, in pixels at the services' twips per pixel: 32767 a side and 256 MiB of
+    // 4-byte pixels, what the window that shows it or a screenshot of it may take. A larger
+    // width or height is refused (380) before it is set, from a form file or from code alike.
+    static constexpr std::int32_t max_side_px = 32767;
+    static constexpr std::int64_t max_pixel_bytes = std::int64_t(256) << 20;
+    // Error 380 unless a form of `width` x `height` pixels lies within those limits.
+    static void check_pixel_size(double width, double height);
+
     // The most controls that a form holds; placing one more is error 7 (Out of memory), before
     // the control is created.
     static constexpr std::size_t max_controls = 10000;

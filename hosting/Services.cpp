@@ -13,6 +13,10 @@ Services& services() {
     return *g_services;
 }
 
+Services* installed_services() {
+    return g_services;
+}
+
 Services* install_services(Services* s) {
     Services* previous = g_services;
     g_services = s;

@@ -41,6 +41,8 @@ public:
 
 // The process's services. Asserts that some have been installed.
 Services& services();
+// The process's services, or nullptr when none are installed.
+Services* installed_services();
 // Installs `s` (not owned) and returns the previous one; nullptr uninstalls.
 Services* install_services(Services* s);
 

@@ -480,8 +480,19 @@ do
     fails_with(380, function() edges.Top = 0 / 0 end)
     assert(edges.Left == 30 and edges.Top == 45)
 
-    edges.Width = 1e38
+    -- A form is at most 32767 pixels a side and 256 MiB of pixels, whoever sets its size; one
+    -- that a finer screen made larger since has a screenshot too large to make.
+    edges.Width = 4800
+    fails_with(380, function() edges.Width = 1e38 end)
+    fails_with(380, function() edges.Height = 32768 * 15 end)
+    fails_with(380, lustrin.form, {width = 9000 * 15, height = 9000 * 15})
+    assert(edges.Width == 4800)
+    lustrin.screen{twips_per_pixel_x = 0.01}
     fails_with(7, lustrin.png, edges, "edges_too_large.png")
+    lustrin.screen{twips_per_pixel_x = 15}
+    plain.Width, plain.Height = 1e38, 300
+    fails_with(7, lustrin.png, plain, "plain_too_large.png")
+    plain.Width, plain.Height = 0, 0
 
     -- Sizes beyond the largest Single are overflows, as they are when assigned; nothing is placed.
     for _, options in ipairs{{width = 1e39}, {left = 1e39}, {top = -1e39}, {height = math.huge}} do

@@ -149,6 +149,11 @@ FormWindow::FormWindow(std::shared_ptr<HostForm> form, QWidget* parent, bool emb
     : QWidget(parent, embedded ? Qt::Widget : Qt::Window),
       m_form(std::move(form)),
       m_embedded(embedded) {
+    // The form's own setters keep it within the largest size at the scale of their time; one
+    // that the scale has since made larger is refused before a window takes its pixels.
+    const DeviceScale scale = DeviceScale::current();
+    HostForm::check_pixel_size(scale.px_x(m_form->width(), ScaleMode::Twips),
+                               scale.px_y(m_form->height(), ScaleMode::Twips));
     // The painter covers every pixel of the client: nothing needs erasing first.
     setAttribute(Qt::WA_OpaquePaintEvent);
     // Where a mask cannot cut the window, the outline is drawn: the pixels outside the region

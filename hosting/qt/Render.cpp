@@ -43,13 +43,12 @@ namespace {
                            std::to_string(size.height()) + " pixels");
 }
 
-// Screenshots are refused beyond the sides that PNG readers commonly take and 256 MiB of
-// pixels, rather than allocated and painted for nothing.
+// Screenshots are refused beyond the largest form (the sides that PNG readers commonly take and
+// 256 MiB of pixels), rather than allocated and painted for nothing.
 void check_size(const QSize& size) {
-    constexpr int max_side = 32767;
-    constexpr std::int64_t max_bytes = std::int64_t(256) << 20;
+    constexpr int max_side = HostForm::max_side_px;
     if (size.width() > max_side || size.height() > max_side ||
-        std::int64_t(size.width()) * size.height() * 4 > max_bytes)
+        std::int64_t(size.width()) * size.height() * 4 > HostForm::max_pixel_bytes)
         throw_too_large(size);
 }
 

@@ -15,6 +15,7 @@
 #include "hosting/qt/DeviceScale.h"
 #include "hosting/qt/Render.h"
 #include "hosting/tests/RenderFixture.h"
+#include "testing/TestSupport.h"
 
 namespace lustrin::qt {
 namespace {
@@ -180,6 +181,23 @@ TEST_F(FormWindowTest, UnloadingClosesTheWindowAndClosingItUnloads) {
     window.show();
     EXPECT_TRUE(window.close());
     EXPECT_TRUE(other->unloaded());
+}
+
+TEST_F(FormWindowTest, AFormThatTheScaleMadeLargerThanTheLargestIsRefusedAWindow) {
+    // 32767 pixels wide at 15 twips a pixel, twice that at 7.5.
+    auto form = make_form(32767 * 15, 1500);
+    EXPECT_NO_THROW(FormWindow{form});
+    services.fake.tpp_x = 7.5f;
+    const HostError e = test::thrown_error([&] { FormWindow window(form); });
+    EXPECT_EQ(e.number(), err::InvalidPropertyValue);
+    EXPECT_EQ(
+        e.description(),
+        "Invalid property value: a form is at most 32767 pixels wide; this one would be 65534");
+    // Nothing of the window stays on the form.
+    EXPECT_EQ(form->client().observer(), nullptr);
+    services.fake.tpp_x = 15;
+    FormWindow window(form);
+    EXPECT_EQ(window.size(), QSize(32767, 100));
 }
 
 TEST_F(FormWindowTest, MouseGoesToTheElementOrControlSurfaceUnderThePointer) {
