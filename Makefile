@@ -37,7 +37,8 @@ bench: deps
 	  bash scripts/bench $(BENCH_BUILD)
 
 # The stress tests at full size (the suite runs them scaled down): ten million progress bar values,
-# a thousand switches of a tab container of 500 tabs over 5,000 tagged controls.
+# a thousand switches of a tab container of 500 tabs over 5,000 tagged controls, three thousand
+# loads and unloads of a form by a script and by form code.
 stress: build
 	@LUSTRIN_STRESS=full bash scripts/with-env $(BUILD) ctest --test-dir $(BUILD) --output-on-failure -R '^Stress\.'
 

@@ -346,6 +346,34 @@ do -- unloading is told once
     same(lustrin.log(), {}, "a second unload")
 end
 
+do -- an unloaded form lets go of its handlers once the call that unloaded it returns, and goes
+   -- with the last of Lua's references
+    local gone = lustrin.form{name = "Suelto"}
+    local button = gone:add("CommandButton", "cmdCerrar", {width = 900, height = 300})
+    local heard = {}
+    -- Each handler holds the form through its upvalue: held by the host, they would keep it.
+    lustrin.on(button, "Click", function()
+        heard[#heard + 1] = "unloads"
+        gone:Unload()
+    end)
+    lustrin.on(button, "Click", function() heard[#heard + 1] = "then " .. gone.Name end)
+    lustrin.log()
+    lustrin.notify(button, "Click")
+    same(heard, {"unloads", "then Suelto"}, "handlers of the event that unloaded the form")
+    same(lustrin.log(), {"unload Suelto", "event cmdCerrar.Click()"}, "the unload and the event")
+    -- Nothing of the host's hears the form any more, and it takes no new handler.
+    lustrin.on(button, "Click", function() heard[#heard + 1] = "late" end)
+    lustrin.notify(button, "Click")
+    same(heard, {"unloads", "then Suelto"}, "handlers after the unload")
+    same(lustrin.log(), {}, "events after the unload")
+    assert(gone.Name == "Suelto" and button.Caption == "", "what Lua holds still answers")
+    local weak = setmetatable({gone, button}, {__mode = "v"})
+    gone, button = nil, nil
+    collectgarbage()
+    collectgarbage()
+    assert(weak[1] == nil and weak[2] == nil, "the form's boxes are still reachable")
+end
+
 do -- screenshots, at the screen's twips per pixel
     local red = form:add("PictureBox", "picRojo", {left = 1500, top = 1500, width = 750, height = 450})
     red.BackColor = 255  -- 0x00BBGGRR

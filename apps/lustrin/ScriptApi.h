@@ -26,6 +26,8 @@ struct ScriptHost::Api {
         ScriptHost& host = *host_pointer(L);
         int results = -1;
         {
+            // Whatever a form's C++ code did in the call is over when it returns.
+            const Entered entered(host, true);
             // Handlers that the call causes run on the thread that made it.
             struct CurrentThread {
                 ScriptHost& host;

@@ -61,6 +61,7 @@ void ScriptHost::object_event(Object& source, const EventInfo& event, std::span<
     if (m_closing) return;
     Handlers* handlers = handlers_of(source);
     if (!handlers) return;
+    const Entered entered(*this, false);
     // Entries of an unordered_map keep their address while others are added by the handlers.
     const std::string name = handlers->log_name;
     run_handlers(handlers, event.name, &event, args);
@@ -70,13 +71,18 @@ void ScriptHost::object_event(Object& source, const EventInfo& event, std::span<
 void ScriptHost::element_event(HostForm&, Element& element, std::string_view event,
                                std::span<Variant> args) {
     if (m_closing) return;
+    const Entered entered(*this, false);
     const std::string name = element.display_name();
     run_handlers(handlers_of(element), event, nullptr, args);
     record_event(name, event, args);
 }
 
 void ScriptHost::form_unloaded(HostForm& form) {
-    if (!m_closing) m_log.add("unload " + form.name());
+    if (m_closing) return;
+    m_log.add("unload " + form.name());
+    m_release_pending = true;
+    // Unloaded by no call of the host (a window closed): let go once the event loop is back.
+    if (m_entered == 0) m_release_later.request();
 }
 
 void ScriptHost::form_region_changed(HostForm& form) {
@@ -172,7 +178,19 @@ void ScriptHost::report_handler_error(const std::string& handler, const std::str
     services().message_box("Error in " + handler + ": " + message, MsgBoxIcon::Critical, "Lustrin");
 }
 
-void ScriptHost::add_handler(Object& target, std::string_view event, int ref) {
+void ScriptHost::drop_handlers(Handlers& handlers, Object* source) {
+    if (source && handlers.cookie) source->disconnect(handlers.cookie);
+    handlers.cookie = 0;
+    for (const auto& [event, refs] : handlers.by_event)
+        for (const int ref : refs) {
+            luaL_unref(m_lua, LUA_REGISTRYINDEX, ref);
+            m_handler_names.erase(ref);
+        }
+    handlers.by_event.clear();
+}
+
+bool ScriptHost::add_handler(Object& target, std::string_view event, int ref) {
+    if (const HostForm* form = form_holding(target); form && form->unloaded()) return false;
     Handlers* handlers = nullptr;
     std::string key;
     auto* element = dynamic_cast<Element*>(&target);
@@ -199,6 +217,7 @@ void ScriptHost::add_handler(Object& target, std::string_view event, int ref) {
         }
     }
     handlers->by_event[key].push_back(ref);
+    return true;
 }
 
 std::shared_ptr<HostForm> ScriptHost::build_listening(
@@ -242,7 +261,10 @@ int ScriptHost::bind_named_handlers(HostForm& form) {
         lua_getfield(L, -1, name.c_str());
         const int ref = luaL_ref(L, LUA_REGISTRYINDEX);
         try {
-            add_handler(*target, event, ref);
+            if (!add_handler(*target, event, ref)) {
+                luaL_unref(L, LUA_REGISTRYINDEX, ref);
+                continue;
+            }
         } catch (const HostError&) {
             // A function that only looks like a handler (a helper named after its control).
             luaL_unref(L, LUA_REGISTRYINDEX, ref);
@@ -258,6 +280,7 @@ void ScriptHost::timer_tick(int id, int ref) {
     if (m_closing) return;
     lua_State* L = handler_thread();
     if (!L) return;
+    const Entered entered(*this, true);
     StackGuard guard(L);
     lua_pushcfunction(L, &with_position);
     const int handler = lua_gettop(L);

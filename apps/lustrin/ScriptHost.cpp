@@ -15,12 +15,17 @@
 #include "LuaValues.h"
 #include "ScriptApi.h"
 #include "hosting/FormFile.h"
+#include "hosting/Nesting.h"
+#include "hosting/UserControl.h"
 
 namespace lustrin {
 
 using namespace lua;
 
 namespace {
+
+// About what a form with a window frame takes, in KiB.
+constexpr int kReleasedFormKiB = 256;
 
 bool is_identifier(std::string_view name) {
     if (name.empty() || std::isdigit(static_cast<unsigned char>(name.front()))) return false;
@@ -32,7 +37,14 @@ bool is_identifier(std::string_view name) {
 }  // namespace
 
 ScriptHost::ScriptHost(Log& log, RecordingServices& services)
-    : m_log(log), m_services(services), m_timers([this](int id, int ref) { timer_tick(id, ref); }) {
+    : m_log(log),
+      m_services(services),
+      m_timers([this](int id, int ref) { timer_tick(id, ref); }),
+      m_release_later([this] {
+          // A loop that runs inside a call of the host (lustrin.show, a message box) leaves the
+          // forms to that call.
+          if (!m_closing && m_entered == 0 && m_release_pending) release_unloaded();
+      }) {
     m_lua = luaL_newstate();
     if (!m_lua) throw std::bad_alloc();
     m_limits.attach(m_lua);
@@ -96,11 +108,68 @@ ObjectRef ScriptHost::keep_form(std::shared_ptr<HostForm> form) {
     return form;
 }
 
-HostForm* ScriptHost::form_of(Element& element) {
-    Element& root = element.root();
-    for (const auto& f : m_forms)
-        if (&f->client() == &root) return f.get();
+HostForm* ScriptHost::form_holding(Object& o) {
+    if (auto* form = dynamic_cast<HostForm*>(&o)) return form;
+    Element* e = dynamic_cast<Element*>(&o);
+    if (!e)
+        if (auto* uc = dynamic_cast<UserControl*>(&o))
+            e = uc->site() && uc->site()->extender() ? uc->site()->extender() : &uc->surface();
+    // A control's surface lies in its extender, which lies on a form or in another surface.
+    for (int level = 0; e && level <= max_nesting_depth; ++level) {
+        Element& root = e->root();
+        if (auto* form = dynamic_cast<HostForm*>(root.event_sink())) return form;
+        e = root.host();
+    }
     return nullptr;
+}
+
+ScriptHost::Entered::Entered(ScriptHost& host, bool release_at_end)
+    : m_host(host), m_release_at_end(release_at_end) {
+    ++m_host.m_entered;
+}
+
+ScriptHost::Entered::~Entered() {
+    if (--m_host.m_entered != 0 || !m_host.m_release_pending || m_host.m_closing) return;
+    if (!m_release_at_end) {
+        m_host.m_release_later.request();
+        return;
+    }
+    try {
+        m_host.release_unloaded();
+    } catch (...) {
+        // Out of memory while letting go: the forms stay until the next release.
+        m_host.m_release_pending = true;
+    }
+}
+
+void ScriptHost::release_unloaded() {
+    m_release_pending = false;
+    std::vector<std::shared_ptr<HostForm>> released, kept;
+    // Reserved first, so that nothing fails once the forms are moved.
+    kept.reserve(m_forms.size());
+    released.reserve(m_forms.size());
+    for (std::shared_ptr<HostForm>& f : m_forms) {
+        if (f->unloaded()) f->remove_observer(this);
+        (f->unloaded() ? released : kept).push_back(std::move(f));
+    }
+    m_forms = std::move(kept);
+    // The handlers of what lies on an unloaded form, and those of objects that are gone.
+    for (auto it = m_handlers.begin(); it != m_handlers.end();) {
+        const ObjectRef source = it->second.source.lock();
+        const HostForm* form = source ? form_holding(*source) : nullptr;
+        if (source && !(form && form->unloaded())) {
+            ++it;
+            continue;
+        }
+        drop_handlers(it->second, source.get());
+        it = m_handlers.erase(it);
+    }
+    const int count = int(released.size());
+    released.clear();
+    // What Lua still holds of them goes when its collector next runs, which Lua times by its own
+    // allocations: a box of a few bytes that holds a form looks like nothing to it, and a loop
+    // that loads forms would keep hundreds of dead ones. The collector is told what they weigh.
+    if (count) lua_gc(m_lua, LUA_GCSTEP, kReleasedFormKiB * count);
 }
 
 void ScriptHost::enter_form_mode() {
@@ -134,6 +203,7 @@ int ScriptHost::call_within_limits(lua_State* L, int nargs, int nresults, int ha
 
 std::shared_ptr<HostForm> ScriptHost::open_form(const FormFileDocument& doc, std::string_view code,
                                                 const std::string& code_name) {
+    const Entered entered(*this, true);
     std::shared_ptr<HostForm> form = build_listening(
         [&](const form_file::BeforePlace& before) { return form_file::build(doc, before); });
     keep_form(form);

@@ -120,7 +120,11 @@ private:
     void record_event(const std::string& name, std::string_view event,
                       std::span<const Variant> args);
     // Adds the handler at registry reference `ref` to `event` of `target`, as lustrin.on does.
-    void add_handler(Object& target, std::string_view event, int ref);
+    // False, keeping nothing, when `target` lies on a form that has unloaded: no event of it
+    // reaches the host any more, and the caller drops the reference.
+    bool add_handler(Object& target, std::string_view event, int ref);
+    // Releases the handlers' registry references and disconnects from `source` (nullptr: gone).
+    void drop_handlers(Handlers& handlers, Object* source);
     // The form that `make` builds, listening to each control's events before it is placed; on
     // failure nothing stays listened to.
     std::shared_ptr<HostForm> build_listening(
@@ -150,9 +154,33 @@ private:
 
     // --- the host (ScriptHost.cpp) ---------------------------------------------------------------
 
-    // Observes the form and keeps it until the script ends.
+    // Observes the form and keeps it while it is loaded.
     ObjectRef keep_form(std::shared_ptr<HostForm> form);
-    HostForm* form_of(Element& element);
+    // The form whose tree holds `o`: a form, an element of its tree or of a control's surface on
+    // it, a control placed on it; nullptr for an object on no form.
+    static HostForm* form_holding(Object& o);
+
+    // A form that unloads is let go: the host stops observing it, drops its strong reference
+    // and the handlers of the form and everything on it (registry references, which would keep
+    // alive whatever the functions hold, the form itself included), so that the form goes once
+    // Lua holds none of it. Not while a call that reaches the form's C++ code is on the stack
+    // (a form unloaded from inside its own handler, or by its control's code that goes on after
+    // the event): each such call is entered, and the forms go when the outermost returns.
+    class Entered {
+    public:
+        // `release_at_end`: the caller of the outermost call holds nothing of the forms (Lua, a
+        // timer of the event loop); else (an event that a form's code delivers) the forms go
+        // once the event loop is back.
+        Entered(ScriptHost& host, bool release_at_end);
+        ~Entered();
+        Entered(const Entered&) = delete;
+        Entered& operator=(const Entered&) = delete;
+
+    private:
+        ScriptHost& m_host;
+        bool m_release_at_end;
+    };
+    void release_unloaded();
     // lustrin.timer(ms, fn) and lustrin.stop_timer(id).
     int start_timer(int ms, int ref);
     void stop_timer(int id);
@@ -171,8 +199,11 @@ private:
     std::unordered_map<int, std::string> m_handler_names;
     ScreenTimers m_timers;
     FileChooser m_file_chooser;
+    // Loaded forms, and those unloaded since the last release.
     std::vector<std::shared_ptr<HostForm>> m_forms;
     int m_forms_made = 0;
+    int m_entered = 0;  // calls into the host in progress
+    bool m_release_pending = false;
     std::unordered_map<Object*, Handlers> m_handlers;
     // The registered ProgID of each object that lustrin.create made, for its name in tostring.
     struct Created {
@@ -188,6 +219,8 @@ private:
     static constexpr std::size_t kKnownNames = 64;
     std::array<KnownName, kKnownNames> m_known_names{};
     int m_anchored_names = 0;
+    // The release asked for by an event that the event loop delivered.
+    LaterCall m_release_later;
 };
 
 }  // namespace lustrin

@@ -203,7 +203,8 @@ int ScriptHost::Api::on(lua_State* L, ScriptHost& host) {
     lua_pushvalue(L, 3);
     const int ref = luaL_ref(L, LUA_REGISTRYINDEX);
     try {
-        host.add_handler(target, event, ref);
+        // A form that has unloaded raises nothing to the host any more.
+        if (!host.add_handler(target, event, ref)) luaL_unref(L, LUA_REGISTRYINDEX, ref);
     } catch (...) {
         luaL_unref(L, LUA_REGISTRYINDEX, ref);
         throw;
@@ -302,7 +303,7 @@ int ScriptHost::Api::save(lua_State* L, ScriptHost& host) {
     auto* extender = dynamic_cast<Element*>(&target);
     if (!extender && uc->site()) extender = uc->site()->extender();
     PropertyBag bag;
-    HostForm* form = extender ? host.form_of(*extender) : nullptr;
+    HostForm* form = extender ? form_holding(*extender) : nullptr;
     if (form)
         form->save_control(*extender, bag);
     else

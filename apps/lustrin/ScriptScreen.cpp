@@ -1,5 +1,6 @@
 #include "ScriptScreen.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QGuiApplication>
@@ -69,6 +70,21 @@ void show_until_unloaded(HostForm& form) {
     window.show();
     loop.exec();
     keep->remove_observer(&quit);
+}
+
+LaterCall::LaterCall(std::function<void()> call) : m_call(std::move(call)) {}
+
+LaterCall::~LaterCall() = default;
+
+void LaterCall::request() {
+    if (!QCoreApplication::instance()) return;
+    if (!m_timer) {
+        m_timer = std::make_unique<QTimer>();
+        m_timer->setSingleShot(true);
+        m_timer->setInterval(0);
+        QObject::connect(m_timer.get(), &QTimer::timeout, [this] { m_call(); });
+    }
+    if (!m_timer->isActive()) m_timer->start();
 }
 
 struct ScreenTimers::Entry {

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+class QTimer;
+
 // What the script host does on the screen, and the only part of it that uses Qt: the file
 // chooser, forms and elements drawn to PNG files, a form shown in a window until it unloads, and
 // timers on the event loop.
@@ -34,6 +36,23 @@ void write_png(Object& target, const std::string& path);
 // Shows the form in a window of the display and runs the event loop until the form unloads (its
 // window closed, or a control unloaded it). Error 5 when drawing off screen.
 void show_until_unloaded(HostForm& form);
+
+// Calls a function from the event loop once what the loop is running has returned: requests
+// made before then are one call. Nothing is called once the object is gone, nor without an
+// application.
+class LaterCall {
+public:
+    explicit LaterCall(std::function<void()> call);
+    ~LaterCall();
+    LaterCall(const LaterCall&) = delete;
+    LaterCall& operator=(const LaterCall&) = delete;
+
+    void request();
+
+private:
+    std::function<void()> m_call;
+    std::unique_ptr<QTimer> m_timer;
+};
 
 // Timers on the event loop, each with its number and the reference that its owner gave, which
 // the tick is called with. A timer does not tick again while its own tick is still going (a

@@ -264,6 +264,50 @@ TEST_F(FormCode, AnErrorOfAMillionCharactersReachesTheLogWhole) {
         << boxes[0].substr(0, 120);
 }
 
+TEST_F(FormCode, AFormUnloadedByItsOwnHandlerIsFreedOnceTheEventLoopIsBackAndLuaHoldsNoneOfIt) {
+    std::weak_ptr<HostForm> weak;
+    {
+        const auto form = open(R"lua(
+            function cmdMas_Click()
+              form:Unload()
+              -- Still whole in its own handler, and after it while the event goes on.
+              lblEstado.Caption = "unloaded"
+              form, barra, cmdMas, cmdFalla, lblEstado = nil, nil, nil, nil, nil
+            end
+            function cmdFalla_Click() error("a handler of an unloaded form ran") end
+        )lua");
+        weak = form;
+        click(*form, "cmdMas");
+        EXPECT_TRUE(form->unloaded());
+        EXPECT_EQ(caption(*form, "lblEstado"), "unloaded");
+        // An unloaded form hears nothing: its handlers are gone.
+        QCoreApplication::processEvents();
+        click(*form, "cmdFalla");
+        EXPECT_TRUE(message_boxes().empty());
+    }
+    // Let go by the host at the event loop's turn, and by Lua as it collects what nothing holds.
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(weak.expired());
+
+    // One that Lua still holds stays.
+    {
+        const auto kept = host.open_form(form_file::parse(Form, "kept.json"), R"lua(
+            local mine = form
+            lustrin.on(lustrin.child(form, "cmdMas"), "Click", function()
+              kept = mine
+              mine:Unload()
+            end)
+            form = nil
+        )lua",
+                                         "kept.lua");
+        weak = kept;
+        click(*kept, "cmdMas");
+        EXPECT_TRUE(kept->unloaded());
+    }
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(weak.expired());
+}
+
 TEST_F(FormCode, AnErrorInTheCodeItselfIsShownAndWhatItDefinedStillRuns) {
     const auto form = open(R"lua(
         function cmdMas_Click() lblEstado.Caption = "vivo" end
