@@ -113,12 +113,13 @@ TEST_F(TabContainerWidget, ASlotThatThrowsAtAnyStepOfASwitchLeavesTheSwitchWhole
         SCOPED_TRACE(failing.first);
         ThreeTabs t;
         std::vector<std::string> order;
-        for (const auto& [name, signal] : steps)
-            QObject::connect(&t.tabs, signal,
-                             [&order, name, fails = name == failing.first](int& tab) {
-                                 order.push_back(name + std::string(" ") + std::to_string(tab));
-                                 if (fails) throw std::runtime_error("slot gave up");
-                             });
+        for (const auto& step : steps)
+            QObject::connect(
+                &t.tabs, step.second,
+                [&order, name = step.first, fails = step.first == failing.first](int& tab) {
+                    order.push_back(name + std::string(" ") + std::to_string(tab));
+                    if (fails) throw std::runtime_error("slot gave up");
+                });
         QSignalSpy current(&t.tabs, &Lustrin::TabContainer::currentChanged);
         EXPECT_NO_THROW(t.tabs.setCurrentIndex(2));
         EXPECT_EQ(order, (std::vector<std::string>{"click 1", "hide 1", "show 3"}));
