@@ -4,6 +4,7 @@
 #include <QCursor>
 #include <QEnterEvent>
 #include <QGuiApplication>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QMoveEvent>
@@ -11,6 +12,7 @@
 #include <QPainter>
 #include <QPointF>
 #include <QRegion>
+#include <QToolTip>
 #include <QWindow>
 
 #include <array>
@@ -79,6 +81,14 @@ bool is_inside(const Element& e, const Element& ancestor) {
     for (const Element* x = &e; x; x = outer(*x))
         if (x == &ancestor) return true;
     return false;
+}
+
+// The tool tip that shows over `e`: its own, else that of the nearest element around it that has
+// one (a control's own, for a piece of its surface that has none).
+const std::string* tooltip_of(const Element& e) {
+    for (const Element* x = &e; x; x = outer(*x))
+        if (!x->tooltip().empty()) return &x->tooltip();
+    return nullptr;
 }
 
 UserControl* control_of(const Element* extender) {
@@ -280,6 +290,25 @@ void FormWindow::element_removed(Element& element) {
     if (auto moving = std::dynamic_pointer_cast<Element>(m_move_element.lock()))
         if (is_inside(*moving, element)) m_move_element.reset();
     if (m_mirror) m_mirror->element_removed(element);
+}
+
+bool FormWindow::event(QEvent* event) {
+    if (event->type() != QEvent::ToolTip) return QWidget::event(event);
+    // Also the tool tips of the real widgets over the form, which Qt hands on to the window when
+    // they have none of their own, at the window's point.
+    const auto* help = static_cast<QHelpEvent*>(event);
+    const Target t = target_at(help->pos());
+    const std::string* tip = t.element ? tooltip_of(*t.element) : nullptr;
+    if (!tip) {
+        QToolTip::hideText();
+        event->ignore();
+        return true;
+    }
+    // Kept while the pointer stays on the element; another element asks again.
+    const QRect over = DeviceScale::current().visible_box(*t.element);
+    QToolTip::showText(help->globalPos(), QString::fromUtf8(tip->data(), qsizetype(tip->size())),
+                       this, over);
+    return true;
 }
 
 void FormWindow::paintEvent(QPaintEvent* event) {

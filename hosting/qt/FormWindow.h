@@ -49,6 +49,8 @@ public:
     void element_removed(Element& element) override;
 
 protected:
+    // Shows the tool tip of the element under the pointer (QEvent::ToolTip).
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
