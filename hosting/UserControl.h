@@ -13,6 +13,9 @@
 
 namespace lustrin {
 
+struct AccessibleNode;
+struct AccessibleView;
+
 // What a host offers a control that it has placed.
 class ControlSite {
 public:
@@ -85,6 +88,12 @@ public:
 
     // The ProgIDs of the control's property pages, in the order a designer lists them.
     virtual std::vector<std::string> property_pages() const { return {}; }
+
+    // How a screen reader is told of the control (Accessible.h). `node` comes as for any
+    // control: a focusable pane with its extender's tool tip and states, holding the labels,
+    // intrinsic controls and constituent controls that its surface shows; the control gives it
+    // its role, name, value and parts.
+    virtual void describe_accessible(AccessibleNode& node, const AccessibleView& view) {}
 
     // Delivers a host call by its name ("Resize", "MouseUp", ...) with its arguments, as a
     // host's event loop or an automation script does. Unknown names: error 5. GotFocus runs the

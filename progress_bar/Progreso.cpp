@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "hosting/Accessible.h"
 #include "hosting/Dispatch.h"
 #include "hosting/HostError.h"
 #include "hosting/PictureClip.h"
@@ -85,6 +86,14 @@ void Progreso::on_resize() {
 // taller than it); those over the track are events of its elements, which the control ignores.
 void Progreso::on_mouse_up(std::int16_t, std::int16_t, float, float) {
     invoke(kUserControlInitialize, Call::Method, {});
+}
+
+// Max is 0 only before the first value change, which makes it 100.
+void Progreso::describe_accessible(AccessibleNode& node, const AccessibleView&) {
+    node.role = AccessibleRole::ProgressBar;
+    node.value = trim(m_parts.caption.caption());
+    node.range = AccessibleRange{double(m_value), 0, double(m_max == 0 ? 100 : m_max)};
+    node.children.clear();
 }
 
 // The fill is a 4 x 15 px slice of the strip's middle piece, which Image1 stretches over its box.

@@ -48,6 +48,8 @@ public:
     void on_initialize() override;
     void on_resize() override;
     void on_mouse_up(std::int16_t button, std::int16_t shift, float x, float y) override;
+    // A progress bar: its value within 0 to Max, and its caption as the value's text.
+    void describe_accessible(AccessibleNode& node, const AccessibleView& view) override;
 
 private:
     // The elements that the behaviour touches, found once by name.

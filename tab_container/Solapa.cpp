@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "hosting/Accessible.h"
 #include "hosting/Dispatch.h"
 #include "hosting/HostError.h"
 #include "hosting/PropertyBag.h"
@@ -191,6 +192,23 @@ void Solapa::element_event(Element& element, std::string_view event, std::span<V
         set_SolapaActiva(std::int16_t(element.index()));
     else if (equals_ignore_case(event, "TeclaPulsada") && args.size() == 1)
         key_pressed(args[0].to_string());
+}
+
+void Solapa::describe_accessible(AccessibleNode& node, const AccessibleView& view) {
+    node.role = AccessibleRole::PageTabList;
+    node.children.clear();
+    for (const int i : m_headers.indexes()) {
+        auto tab = describe_element(m_headers.item(i), view);
+        if (!tab) continue;
+        if (i == m_active)
+            tab->states |= AccessibleSelected;
+        else
+            tab->states &= std::uint16_t(~AccessibleSelected);
+        tab->press = [self = weak_from_this(), i] {
+            if (const ObjectRef solapa = self.lock()) solapa->let("SolapaActiva", std::int16_t(i));
+        };
+        node.children.push_back(std::move(*tab));
+    }
 }
 
 // Keys that arrive while a keyboard switch runs (its walk lets the host process them) are

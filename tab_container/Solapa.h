@@ -74,6 +74,9 @@ public:
     void on_resize() override;
     void on_show() override;
     void element_event(Element& element, std::string_view event, std::span<Variant> args) override;
+    // A page tab list of the visible headers, the active one selected; pressing a header switches
+    // to its tab as setting SolapaActiva does.
+    void describe_accessible(AccessibleNode& node, const AccessibleView& view) override;
 
 private:
     // The elements that the behaviour touches, found once by name; the headers go through the

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "hosting/Accessible.h"
 #include "hosting/Dispatch.h"
 #include "hosting/HostError.h"
 #include "hosting/Services.h"
@@ -108,6 +109,15 @@ void Pestana::on_resize() {
 void Pestana::on_key_down(std::int16_t& key_code, std::int16_t&) {
     if (key_code == KeyLeft) raise_TeclaPulsada("Izquierda");
     if (key_code == KeyRight) raise_TeclaPulsada("Derecha");
+}
+
+// The caption keeps the blanks that widen the tab; a screen reader says the words.
+void Pestana::describe_accessible(AccessibleNode& node, const AccessibleView&) {
+    node.role = AccessibleRole::PageTab;
+    node.name = trim(m_parts.caption.caption());
+    node.states |= AccessibleSelectable;
+    if (m_parts.frame_on.visible()) node.states |= AccessibleSelected;
+    node.children.clear();
 }
 
 // The argument goes by reference; what a handler writes into it is not read back.

@@ -48,6 +48,8 @@ public:
 
     void on_resize() override;
     void on_key_down(std::int16_t& key_code, std::int16_t& shift) override;
+    // A page tab named by its caption, selected while it shows its active look.
+    void describe_accessible(AccessibleNode& node, const AccessibleView& view) override;
 
 private:
     // The elements that the behaviour touches, found once by name.

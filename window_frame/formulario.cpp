@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "hosting/Accessible.h"
 #include "hosting/Dispatch.h"
 #include "hosting/HostError.h"
 #include "hosting/PictureClip.h"
@@ -519,6 +520,34 @@ void formulario::on_key_up(std::int16_t&, std::int16_t&) {
 }
 void formulario::on_key_press(std::int16_t&) {
     services().beep();
+}
+
+void formulario::describe_accessible(AccessibleNode& node, const AccessibleView& view) {
+    node.role = AccessibleRole::Grouping;
+    node.name = m_titulo;
+    node.names_window = true;
+    node.children.clear();
+    // Named by the tool tip where the skin gives one (the toggle's says what it does), else by
+    // the piece's own name: the close button has neither tool tip nor caption.
+    const auto button = [&](Element& piece) {
+        if (!piece.picture()) return;
+        auto n = describe_element(piece, view);
+        if (!n) return;
+        n->role = AccessibleRole::PushButton;
+        n->name = !piece.tooltip().empty()   ? piece.tooltip()
+                  : !piece.caption().empty() ? caption_text(piece.caption())
+                                             : piece.name();
+        n->press = click_action(piece);
+        node.children.push_back(std::move(*n));
+    };
+    button(m_parts.close_button);
+    button(m_parts.size_toggle);
+    // The record buttons do nothing of their own: pictures that their tool tips name.
+    for (Element* record : m_parts.record_buttons)
+        if (auto n = describe_element(*record, view)) {
+            n->name = record->tooltip();
+            node.children.push_back(std::move(*n));
+        }
 }
 
 void formulario::element_event(Element& element, std::string_view event, std::span<Variant> args) {

@@ -112,6 +112,9 @@ public:
     void on_key_up(std::int16_t& key_code, std::int16_t& shift) override;
     void on_key_press(std::int16_t& key_ascii) override;
     void element_event(Element& element, std::string_view event, std::span<Variant> args) override;
+    // A grouping named by the title, which names the window too, holding the close button and
+    // the size toggle, each pressed as a click presses it, and the record buttons that show.
+    void describe_accessible(AccessibleNode& node, const AccessibleView& view) override;
 
     // The panel's colour from a value read as 0xRRGGBB, in the host's 0x00BBGGRR; -1 when the
     // value is negative (the write then changes nothing). The same as subtracting 65536 and

@@ -85,6 +85,10 @@ struct ScriptHost::Api {
     static int screen(lua_State* L, ScriptHost& host);
     static int region(lua_State* L, ScriptHost& host);
     static int show(lua_State* L, ScriptHost& host);
+    // ScriptAccessible.cpp: lustrin.accessible, the form as a screen reader is told of it, and
+    // the press functions of its pieces.
+    static int accessible(lua_State* L, ScriptHost& host);
+    static int press(lua_State* L, ScriptHost& host);
     // Registers the boxes' metatables and the `lustrin` table (also what require "lustrin" gives).
     static void open(lua_State* L);
 };

@@ -477,6 +477,7 @@ void ScriptHost::Api::open(lua_State* L) {
         {"screen", &guarded<screen>},
         {"region", &guarded<region>},
         {"show", &guarded<show>},
+        {"accessible", &guarded<accessible>},
         {nullptr, nullptr},
     };
     luaL_newlib(L, functions);

@@ -23,6 +23,7 @@
 #include "hosting/HostError.h"
 #include "hosting/Services.h"
 #include "hosting/UserControl.h"
+#include "hosting/qt/Accessible.h"
 #include "hosting/qt/DeviceScale.h"
 #include "hosting/qt/HandlerErrors.h"
 #include "hosting/qt/KeyCodes.h"
@@ -179,6 +180,7 @@ FormWindow::FormWindow(std::shared_ptr<HostForm> form, QWidget* parent, bool emb
     // painting.
     m_painter.set_skip_widgets(true);
     m_mirror = std::make_unique<WidgetMirror>(*this, m_form->client(), m_painter);
+    install_accessibility();
     // A region given before the window was made (a control shapes its form when it is shown).
     if (m_form->window_region()) form_region_changed(*m_form);
 }
@@ -282,6 +284,7 @@ void FormWindow::element_changed(Element& element, bool before) {
     // Told before a move and after it: the old area and the new one are both repainted.
     update(DeviceScale::current().visible_box(element));
     if (m_mirror) m_mirror->element_changed(element, before);
+    if (!before) accessibility_changed(*this);
 }
 
 void FormWindow::element_removed(Element& element) {
@@ -290,6 +293,7 @@ void FormWindow::element_removed(Element& element) {
     if (auto moving = std::dynamic_pointer_cast<Element>(m_move_element.lock()))
         if (is_inside(*moving, element)) m_move_element.reset();
     if (m_mirror) m_mirror->element_removed(element);
+    accessibility_changed(*this);
 }
 
 bool FormWindow::event(QEvent* event) {
@@ -309,6 +313,12 @@ bool FormWindow::event(QEvent* event) {
     QToolTip::showText(help->globalPos(), QString::fromUtf8(tip->data(), qsizetype(tip->size())),
                        this, over);
     return true;
+}
+
+const Element* FormWindow::focus_element() const {
+    if (!hasFocus()) return nullptr;
+    auto* control = dynamic_cast<UserControl*>(m_focus.lock().get());
+    return control && control->site() ? control->site()->extender() : nullptr;
 }
 
 void FormWindow::paintEvent(QPaintEvent* event) {
@@ -404,6 +414,7 @@ void FormWindow::end_move_press(QPointF at, Qt::KeyboardModifiers modifiers) {
 void FormWindow::focus_control(Object* control) {
     if (!control || m_focus.lock().get() == control) return;
     m_focus = control->weak_from_this();
+    accessibility_changed(*this);
     if (auto* uc = dynamic_cast<UserControl*>(control))
         report_handler_errors([&] { uc->deliver("GotFocus", {}); });
 }

@@ -39,6 +39,9 @@ public:
     // The real widget that stands for a text box, combo box, scroll bar, button or frame of the
     // form; nullptr for other elements and for ones that were never shown.
     QWidget* element_widget(const Element& element) const { return m_mirror->widget(element); }
+    // The element that has the focus in the form while the window has Qt's focus: the extender
+    // of the control that took it last; nullptr otherwise.
+    const Element* focus_element() const;
 
     void form_unloaded(HostForm& form) override;
     void form_geometry_changed(HostForm& form) override;
