@@ -2,11 +2,13 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QEvent>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <utility>
@@ -118,6 +120,25 @@ private:
     Piece& m_piece;
 };
 
+// Tells the window's interface when the window takes or loses Qt's focus, which decides whether
+// the control that has the form's focus is the focused piece.
+class FocusWatch : public QObject {
+public:
+    FocusWatch(QWidget* window, std::function<void()> changed)
+        : QObject(window), m_changed(std::move(changed)) {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) m_changed();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_changed;
+};
+
 // A form window: a window (or, embedded, a client area) that lists the form's pieces.
 class FormAccessible : public QAccessibleWidget {
 public:
@@ -125,8 +146,13 @@ public:
         : QAccessibleWidget(window,
                             window->isWindow() ? QAccessible::Window : QAccessible::Client) {
         m_root.node.role = AccessibleRole::Window;
+        m_focus_watch = new FocusWatch(window, [this] {
+            if (QAccessible::isActive()) schedule();
+        });
     }
     ~FormAccessible() override {
+        // Whichever of the window's children goes first, the watch never calls a gone interface.
+        delete m_focus_watch.data();
         for (auto& [key, piece] : m_pieces) drop(*piece);
     }
 
@@ -185,6 +211,7 @@ private:
     const Piece* m_focused = nullptr;
     bool m_built = false;
     bool m_scheduled = false;
+    QPointer<FocusWatch> m_focus_watch;  // a child of the window
 };
 
 // A frame of the form that is a widget of its own: a grouping that lists what it holds, its
