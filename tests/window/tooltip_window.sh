@@ -31,10 +31,13 @@ tip_shown() {
   for _ in $(seq 50); do
     for id in $(xdotool search --onlyvisible --classname "$1" 2>/dev/null); do
       [ "$id" = "$2" ] && continue
-      geometry=$(xwininfo -id "$id" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
-                 /Width:/ {w=$2} /Height:/ {h=$2} END {print x, y, w, h}')
+      # A window found by the search may be gone by the time it is asked about (a tip that
+      # closes, a helper window Qt drops): it is passed over.
+      geometry=$(xwininfo -id "$id" 2>/dev/null |
+                 awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
+                 /Width:/ {w=$2} /Height:/ {h=$2} END {print x, y, w, h}') || continue
       # (Qt keeps a few tiny helper windows of its own.)
-      [ "$(awk '{print $3}' <<<"$geometry")" -gt 20 ] && { echo "$geometry"; return 0; }
+      [ "$(awk '{print $3 + 0}' <<<"$geometry")" -gt 20 ] && { echo "$geometry"; return 0; }
     done
     sleep 0.1
   done
@@ -43,10 +46,11 @@ tip_shown() {
 
 # Whether a tip of class $1 (main window $2) shows now.
 tip_now() {
-  local id
+  local id width
   for id in $(xdotool search --onlyvisible --classname "$1" 2>/dev/null); do
     [ "$id" = "$2" ] && continue
-    [ "$(xwininfo -id "$id" | awk '/Width:/ {print $2}')" -gt 20 ] && return 0
+    width=$(xwininfo -id "$id" 2>/dev/null | awk '/Width:/ {print $2 + 0}') || continue
+    [ "${width:-0}" -gt 20 ] && return 0
   done
   return 1
 }
