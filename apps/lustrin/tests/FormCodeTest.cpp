@@ -414,8 +414,8 @@ TEST_F(FormCode, AMemoryBombEndsWithNotEnoughMemoryAndTheFormGoesOn) {
     const char* const bombs[] = {
         "local t = {} while true do t[#t + 1] = {} end",
         "local s = 'x' while true do s = s .. s end",
-        "lblEstado.Caption = string.rep('x', 100) "
-        "local t = {} while true do t[#t + 1] = lblEstado.Caption end",
+        ("lblEstado.Caption = string.rep('x', 100) "
+         "local t = {} while true do t[#t + 1] = lblEstado.Caption end"),
     };
     for (const char* bomb : bombs) {
         SCOPED_TRACE(bomb);
