@@ -125,20 +125,12 @@ void PaintKinds::button(Canvas& c, const Element& e, const QRect& box, const QRe
     caption(c, t, at, text_color(e), clip.adjusted(2, 2, -2, -2) & box.adjusted(2, 2, -2, -2));
 }
 
-void PaintKinds::scroll_bar(Canvas& c, const Element&, const QRect& box, const QRect& clip) {
-    QPainter& p = c.painter();
-    p.fillRect(clip, system_color(ScrollTrack));
-    if (box.width() >= box.height()) {
-        const int side = std::min(box.height(), box.width() / 2);
-        arrow_button(p, QRect(box.x(), box.y(), side, box.height()), Arrow::Left, clip);
-        arrow_button(p, QRect(box.right() - side + 1, box.y(), side, box.height()), Arrow::Right,
-                     clip);
-    } else {
-        const int side = std::min(box.width(), box.height() / 2);
-        arrow_button(p, QRect(box.x(), box.y(), box.width(), side), Arrow::Up, clip);
-        arrow_button(p, QRect(box.x(), box.bottom() - side + 1, box.width(), side), Arrow::Down,
-                     clip);
-    }
+void PaintKinds::scroll_bar(Canvas& c, const Element& e, const QRect& box, const QRect& clip) {
+    // A Min above Max runs the bar the other way, as on screen.
+    const auto [lo, hi] = std::minmax({e.scroll_min(), e.scroll_max()});
+    const ScrollBarParts parts = scroll_bar_parts(box, box.width() >= box.height(), lo, hi,
+                                                  e.value(), e.scroll_min() > e.scroll_max());
+    paint::scroll_bar(c.painter(), parts, e.enabled(), ScrollPart::None, clip);
 }
 
 const PaintCaches::CachedFont& PaintKinds::font(const Element& e) {

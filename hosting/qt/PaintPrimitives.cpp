@@ -1,5 +1,8 @@
 #include "PaintPrimitives.h"
 
+#include <QBrush>
+#include <QStyle>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -141,6 +144,103 @@ void arrow_button(QPainter& p, const QRect& r, Arrow direction, const QRect& cli
     fill(p, r, system_color(ButtonFace), clip);
     edge_3d(p, r, true, clip);
     arrow(p, r.center(), direction, system_color(ButtonText), clip);
+}
+
+ScrollBarParts scroll_bar_parts(const QRect& box, bool horizontal, int lo, int hi, int position,
+                                bool upside_down) {
+    ScrollBarParts parts;
+    parts.horizontal = horizontal;
+    const int length = horizontal ? box.width() : box.height();
+    const int thickness = horizontal ? box.height() : box.width();
+    if (length <= 0 || thickness <= 0) return parts;
+    // A piece of the bar from `from` pixels along it, `size` long, across its whole thickness.
+    const auto along = [&](int from, int size) {
+        return horizontal ? QRect(box.x() + from, box.y(), size, box.height())
+                          : QRect(box.x(), box.y() + from, box.width(), size);
+    };
+    const int side = std::min(thickness, length / 2);
+    const int track = length - 2 * side;
+    const QRect first = along(0, side), last = along(length - side, side);
+    parts.towards_min = upside_down ? last : first;
+    parts.towards_max = upside_down ? first : last;
+    parts.track = along(side, track);
+    const int thumb = std::min(thickness, track);
+    // Fewer pixels than its two edges on each side take: no thumb.
+    if (thumb < 4) return parts;
+    if (hi < lo) std::swap(lo, hi);
+    // The same rounding as the toolkit's own, so that a widget drawn here takes the pointer
+    // where it shows its thumb.
+    const int offset = QStyle::sliderPositionFromValue(lo, hi, std::clamp(position, lo, hi),
+                                                       track - thumb, upside_down);
+    parts.thumb = along(side + offset, thumb);
+    const QRect before = along(side, offset);
+    const QRect after = along(side + offset + thumb, track - offset - thumb);
+    parts.min_page = upside_down ? after : before;
+    parts.max_page = upside_down ? before : after;
+    return parts;
+}
+
+namespace {
+
+// The track's dither: a checkerboard of the track colour and the button face, one pixel a
+// square, with the track colour where x + y + `phase` is even. Phased by the track's corner, the
+// pattern starts the same way wherever the bar lies.
+const QBrush& dither(int phase) {
+    static const std::array<QBrush, 2> brushes = [] {
+        std::array<QBrush, 2> b;
+        for (int k = 0; k < 2; ++k) {
+            QImage tile(2, 2, QImage::Format_RGB32);
+            for (int y = 0; y < 2; ++y)
+                for (int x = 0; x < 2; ++x)
+                    tile.setPixel(
+                        x, y,
+                        ((x + y + k) % 2 ? system_color(ButtonFace) : system_color(ScrollTrack))
+                            .rgb());
+            b[std::size_t(k)] = QBrush(tile);
+        }
+        return b;
+    }();
+    return brushes[std::size_t(phase & 1)];
+}
+
+void scroll_arrow(QPainter& p, const ScrollBarParts& parts, const QRect& r, bool enabled,
+                  bool pressed, const QRect& clip) {
+    if (r.isEmpty()) return;
+    const bool first = parts.horizontal ? r.x() == parts.track.x() - r.width()
+                                        : r.y() == parts.track.y() - r.height();
+    const Arrow direction =
+        parts.horizontal ? (first ? Arrow::Left : Arrow::Right) : (first ? Arrow::Up : Arrow::Down);
+    fill(p, r, system_color(ButtonFace), clip);
+    QPoint centre = r.center();
+    if (pressed) {
+        outline(p, r, system_color(Shadow), clip);
+        centre += QPoint(1, 1);
+    } else {
+        edge_3d(p, r, true, clip);
+    }
+    const QRect inside = clip & r.adjusted(1, 1, -1, -1);
+    if (enabled) {
+        arrow(p, centre, direction, system_color(ButtonText), inside);
+    } else {
+        arrow(p, centre + QPoint(1, 1), direction, system_color(Highlight), inside);
+        arrow(p, centre, direction, system_color(Shadow), inside);
+    }
+}
+
+}  // namespace
+
+void scroll_bar(QPainter& p, const ScrollBarParts& parts, bool enabled, ScrollPart pressed,
+                const QRect& clip) {
+    const QRect track = parts.track & clip;
+    if (!track.isEmpty()) p.fillRect(track, dither((parts.track.x() + parts.track.y()) & 1));
+    if (pressed == ScrollPart::MinPage) fill(p, parts.min_page, system_color(DarkShadow), clip);
+    if (pressed == ScrollPart::MaxPage) fill(p, parts.max_page, system_color(DarkShadow), clip);
+    scroll_arrow(p, parts, parts.towards_min, enabled, pressed == ScrollPart::TowardsMin, clip);
+    scroll_arrow(p, parts, parts.towards_max, enabled, pressed == ScrollPart::TowardsMax, clip);
+    if (!parts.thumb.isEmpty()) {
+        fill(p, parts.thumb, system_color(ButtonFace), clip);
+        edge_3d(p, parts.thumb, true, clip);
+    }
 }
 
 void draw_natural(QPainter& p, const QImage& image, QPoint at, const QRect& clip) {

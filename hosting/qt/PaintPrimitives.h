@@ -99,6 +99,31 @@ void arrow(QPainter& p, QPoint c, Arrow direction, const QColor& color, const QR
 // A raised square button with an arrow, as at the ends of a scroll bar or in a combo box.
 void arrow_button(QPainter& p, const QRect& r, Arrow direction, const QRect& clip);
 
+// Where the parts of a scroll bar lie in its box `box`: an arrow button at each end (square, or
+// half the bar each where it is shorter than two squares), the track between them and on it the
+// thumb, as long as the bar is thick, at the value's place counted from the minimum's end; a
+// track shorter than the thumb shows none (`thumb` is empty, and so are the pages). The
+// minimum's end is the left or top one, the other one when `upside_down`. The pages are the
+// parts of the track on either side of the thumb.
+struct ScrollBarParts {
+    bool horizontal = true;
+    QRect towards_min, towards_max;  // the arrow buttons at the minimum's and maximum's ends
+    QRect track, thumb;
+    QRect min_page, max_page;
+};
+// `position` is a value from `lo` to `hi` (one outside counts as the nearer end).
+ScrollBarParts scroll_bar_parts(const QRect& box, bool horizontal, int lo, int hi, int position,
+                                bool upside_down);
+
+// The part of a scroll bar that a button is held down on, drawn pressed.
+enum class ScrollPart { None, TowardsMin, TowardsMax, MinPage, MaxPage, Thumb };
+
+// A scroll bar of the classic look: a dithered track, raised arrow buttons and a raised thumb in
+// the button face colour. A pressed arrow lies flat with its arrow moved in by a pixel, a
+// pressed page is dark; a disabled bar shows its arrows etched in grey.
+void scroll_bar(QPainter& p, const ScrollBarParts& parts, bool enabled, ScrollPart pressed,
+                const QRect& clip);
+
 // Draws `image` at its own size with its top-left corner at `at`, cut to `clip`; cutting the
 // source instead of clipping the painter keeps the blit unscaled and the painter's state alone.
 void draw_natural(QPainter& p, const QImage& image, QPoint at, const QRect& clip);

@@ -26,6 +26,7 @@
 #include "hosting/qt/HandlerErrors.h"
 #include "hosting/qt/KeyCodes.h"
 #include "hosting/qt/PaintPrimitives.h"
+#include "hosting/qt/ScrollBarStyle.h"
 
 namespace lustrin::qt {
 
@@ -330,6 +331,9 @@ QWidget* WidgetMirror::create_combo_box(const Element* key, QWidget& parent) {
 
 QWidget* WidgetMirror::create_scroll_bar(const Element* key, QWidget& parent) {
     auto* bar = new QScrollBar(&parent);
+    // The classic look, as screenshots draw it: the application's style makes the thumb a pale
+    // box on a pale track.
+    bar->setStyle(&ScrollBarStyle::instance());
     QObject::connect(bar, &QScrollBar::valueChanged, bar, [this, bar, key](int v) {
         from_user(bar, key, "Change", [&](Element& el) { el.set_value(v); });
     });
