@@ -108,9 +108,15 @@ void PaintKinds::edit(Canvas& c, const Element& e, const QRect& box, const QRect
     }
     if (e.caption().empty()) return;
     const PaintCaches::CachedText& t = text(e, -1);
-    // One line: a text box's caption sits at the top, a combo box's in the middle.
+    // One line: a text box's caption sits at the top, a combo box's in the middle. A text box
+    // aligns it as a label does; one too wide for the box shows its start.
     const int y = combo ? inner.y() + (inner.height() - font(e).line_height) / 2 : inner.y() + 1;
-    caption(c, t, QPoint(inner.x() + 1, y), text_color(e), clip & inner);
+    int x = inner.x() + 1;
+    if (!combo && e.alignment() != 0) {
+        const int spare = std::max(0, inner.width() - 2 - int(std::ceil(t.text.size().width())));
+        x += e.alignment() == 1 ? spare : spare / 2;
+    }
+    caption(c, t, QPoint(x, y), text_color(e), clip & inner);
 }
 
 void PaintKinds::button(Canvas& c, const Element& e, const QRect& box, const QRect& clip) {

@@ -392,6 +392,11 @@ void WidgetMirror::update_text_box(const Element& e, QLineEdit& edit, QPalette& 
         else
             edit.setCursorPosition(start);
     }
+    // Alignment 0 is left, 1 right, 2 centred, as a label's.
+    const Qt::Alignment align = Qt::AlignVCenter | (e.alignment() == 1   ? Qt::AlignRight
+                                                    : e.alignment() == 2 ? Qt::AlignHCenter
+                                                                         : Qt::AlignLeft);
+    if (edit.alignment() != align) edit.setAlignment(align);
     palette.setColor(QPalette::Base, host_color(e.back_color()));
     palette.setColor(QPalette::Text, host_color(e.fore_color()));
 }

@@ -28,9 +28,10 @@ namespace lustrin::qt {
 // and move with it; it leaves the pointer to the window, which hands it to the element under it.
 // Every other widget is a child of `window`. Each sits at its element's device box, masked to what
 // its containers leave visible and hidden when nothing is, with the element's text, value, font,
-// colours and enabled state; among siblings, the one that its element brings to the front of its
-// own siblings comes to the front. A widget is made the first time its element could be seen, kept
-// (hidden) while the element is hidden, and deleted when the element leaves the tree.
+// colours, enabled state and, for a text box, the alignment of its text; among siblings, the one
+// that its element brings to the front of its own siblings comes to the front. A widget is made the
+// first time its element could be seen, kept (hidden) while the element is hidden, and deleted when
+// the element leaves the tree.
 //
 // What the user does in a widget goes back to the element and out as an element event: an edit
 // sets a text box's or an editable combo box's text and raises Change, a text box raises GotFocus

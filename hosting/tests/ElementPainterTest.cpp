@@ -321,6 +321,37 @@ TEST_F(RenderTest, AFrameWithoutItsBorderIsAPlainBoxOfItsColour) {
     EXPECT_EQ(pixels_outside_not(render_element(frame), QRect(), 0xFFFF0000), 0);
 }
 
+// A text box places its caption as its Alignment says, within the box inside its edge, as the
+// widget on screen does: left, right or centred.
+TEST_F(RenderTest, TextBoxesAlignTheirCaption) {
+    auto form = make_form(1500, 1500);
+    Element& text = add(form->client(), ElementKind::TextBox, "text", 0, 0, 1500, 300);
+    text.set_caption("0");
+    // The columns with ink of the caption in a 100 px wide box.
+    const auto ink = [&] {
+        const QImage image = render_element(text);
+        int first = -1, last = -1;
+        for (int x = 2; x < image.width() - 2; ++x)
+            for (int y = 2; y < image.height() - 2; ++y)
+                if (qGray(image.pixel(x, y)) < 128) {
+                    if (first < 0) first = x;
+                    last = x;
+                }
+        return std::pair{first, last};
+    };
+    const struct {
+        std::int16_t alignment;
+        int min_first, max_first;
+    } cases[] = {{0, 2, 5}, {1, 90, 96}, {2, 45, 50}};
+    for (const auto& c : cases) {
+        text.set_alignment(c.alignment);
+        const auto [first, last] = ink();
+        EXPECT_GE(first, c.min_first) << c.alignment;
+        EXPECT_LE(first, c.max_first) << c.alignment;
+        EXPECT_LT(last, 98) << c.alignment;
+    }
+}
+
 // A window's update is painted in several pieces (parts of its area, and each frame on a widget of
 // its own); what one piece laid out stays cached for the pieces and updates after it.
 TEST_F(RenderTest, CaptionsPaintedInPiecesAreLaidOutOnce) {

@@ -85,6 +85,7 @@ TEST_F(WidgetMirrorTest, EachKindIsARealWidgetAtItsBoxThatTheModelUpdatesSilentl
     combo.set_caption("second");
     across.set_value(40);
     text.move(300, 300, 1500, 300);
+    text.set_alignment(2);
     button.set_enabled(false);
     button.set_back_color(rgb(255, 0, 0));
     EXPECT_EQ(edit->text(), "changed by the program");
@@ -92,6 +93,7 @@ TEST_F(WidgetMirrorTest, EachKindIsARealWidgetAtItsBoxThatTheModelUpdatesSilentl
     EXPECT_EQ(box->currentText(), "second");
     EXPECT_EQ(bar->value(), 40);
     EXPECT_EQ(edit->geometry(), QRect(20, 20, 100, 20));
+    EXPECT_EQ(edit->alignment(), Qt::AlignHCenter | Qt::AlignVCenter);
     EXPECT_FALSE(push->isEnabled());
     EXPECT_EQ(push->palette().color(QPalette::Button), QColor(255, 0, 0));
     // A disabled container disables what it holds.
