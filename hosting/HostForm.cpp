@@ -221,6 +221,17 @@ void HostForm::set_height(float v) {
     geometry_changed();
 }
 
+void HostForm::set_window_state(std::int16_t state) {
+    if (state < Normal || state > Maximized)
+        throw HostError(err::InvalidPropertyValue,
+                        "Invalid property value: WindowState is 0 (normal), 1 (minimised) or 2 "
+                        "(maximised), not " +
+                            std::to_string(state));
+    if (m_window_state == state) return;
+    m_window_state = state;
+    notify([&](FormObserver& o) { o.form_window_state_changed(*this); });
+}
+
 void HostForm::geometry_changed() {
     notify([&](FormObserver& o) { o.form_geometry_changed(*this); });
 }
@@ -393,10 +404,14 @@ Dispatch<HostForm> make_form_table() {
         .property_fn<ObjectRef>(
             "Controls", 9,
             [](F& f) -> ObjectRef { return std::make_shared<ControlsCollection>(f); })
-        .method_fn("Unload", 10, [](F& f, std::span<Variant>) {
-            f.unload();
-            return Variant();
-        });
+        .method_fn("Unload", 10,
+                   [](F& f, std::span<Variant>) {
+                       f.unload();
+                       return Variant();
+                   })
+        .property_fn<std::int16_t>(
+            "WindowState", 11, [](F& f) { return f.window_state(); },
+            [](F& f, std::int16_t v) { f.set_window_state(v); });
 }
 
 // Built apart from the guard, so that what every call runs stays small enough to be inlined.

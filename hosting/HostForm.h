@@ -35,6 +35,8 @@ public:
                                std::span<Variant> args) {}
     // The window's region changed (HostForm::window_region).
     virtual void form_region_changed(HostForm& form) {}
+    // The form's WindowState changed (HostForm::window_state): its window follows.
+    virtual void form_window_state_changed(HostForm& form) {}
     // The caption was pressed with the left button: the window system's interactive move of
     // the window runs from here until the button is released.
     virtual void form_caption_pressed(HostForm& form) {}
@@ -99,6 +101,14 @@ public:
     static constexpr std::int64_t max_pixel_bytes = std::int64_t(256) << 20;
     // Error 380 unless a form of `width` x `height` pixels lies within those limits.
     static void check_pixel_size(double width, double height);
+
+    // What the form's window is: shown at its size, minimised to an icon, or maximised; the
+    // window sets it too when its user or the window manager changes it. A form that no window
+    // shows keeps the value and does nothing else with it.
+    enum WindowState : std::int16_t { Normal = 0, Minimized = 1, Maximized = 2 };
+    std::int16_t window_state() const { return m_window_state; }
+    // Any other value than 0, 1 or 2 is error 380.
+    void set_window_state(std::int16_t state);
 
     // The most controls that a form holds; placing one more is error 7 (Out of memory), before
     // the control is created.
@@ -175,6 +185,7 @@ private:
     bool m_borderless = false;
     bool m_unloaded = false;
     bool m_user_mode = true;
+    std::int16_t m_window_state = Normal;
     float m_left = 0, m_top = 0, m_width = 4800, m_height = 3600;
     std::shared_ptr<const Region> m_region;
     std::vector<Element*> m_controls;

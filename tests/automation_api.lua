@@ -118,6 +118,16 @@ do -- forms answer their members by name
     fails_with(383, function() form.hwnd = 5 end)
     fails_with(380, function() form.Height = -1 end)
     assert(form.Height == 3600)
+
+    -- WindowState: 0 normal, 1 minimised, 2 maximised; headless, the form just keeps it.
+    assert(form.WindowState == 0 and math.type(form.WindowState) == "integer")
+    form.WindowState = 1
+    assert(form.windowstate == 1)
+    form.WindowState = 2
+    assert(form.WindowState == 2)
+    fails_with(380, function() form.WindowState = 3 end)
+    assert(form.WindowState == 2)
+    form.WindowState = 0
 end
 
 local title = form:add("Label", "lblTitulo", {left = 120, top = 240, width = 2400, height = 300, tag = "title"})

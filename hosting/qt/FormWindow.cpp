@@ -176,6 +176,7 @@ FormWindow::FormWindow(std::shared_ptr<HostForm> form, QWidget* parent, bool emb
     m_form->client().set_observer(this);
     m_form->add_observer(this);
     sync_geometry();
+    form_window_state_changed(*m_form);
     // Text boxes, combo boxes, scroll bars, buttons and frames are real widgets over the
     // painting.
     m_painter.set_skip_widgets(true);
@@ -211,6 +212,36 @@ void FormWindow::sync_geometry() {
     const QPoint place(scale.px_x(m_form->left(), ScaleMode::Twips),
                        scale.px_y(m_form->top(), ScaleMode::Twips));
     if (!m_embedded && place != pos()) move(place);
+    m_syncing = false;
+}
+
+void FormWindow::form_window_state_changed(HostForm&) {
+    if (m_embedded || m_syncing) return;
+    // Minimised from maximised, the window comes back maximised.
+    Qt::WindowStates states = windowState() & ~Qt::WindowMinimized;
+    switch (m_form->window_state()) {
+        case HostForm::Minimized:
+            states |= Qt::WindowMinimized;
+            break;
+        case HostForm::Maximized:
+            states |= Qt::WindowMaximized;
+            break;
+        default:
+            states &= ~Qt::WindowMaximized;
+            break;
+    }
+    // A hidden window takes the state when it is shown.
+    if (states != windowState()) setWindowState(states);
+}
+
+void FormWindow::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange || m_embedded || m_syncing) return;
+    const Qt::WindowStates states = windowState();
+    m_syncing = true;
+    m_form->set_window_state(states & Qt::WindowMinimized   ? HostForm::Minimized
+                             : states & Qt::WindowMaximized ? HostForm::Maximized
+                                                            : HostForm::Normal);
     m_syncing = false;
 }
 

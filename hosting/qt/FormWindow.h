@@ -24,7 +24,9 @@ QRegion window_mask(const Region& region);
 // it: one move per press, however often the control asks during it, and the press ends, for the
 // window and for the element pressed (which hears MouseUp), when the move does. Text boxes, combo
 // boxes, scroll bars, buttons and frames are real child widgets (WidgetMirror); all but frames take
-// their own input; the window's painting leaves them out. The window never deletes the form;
+// their own input; the window's painting leaves them out. The form's WindowState is the window's
+// state both ways: setting it minimises, maximises or restores the window (shown, or when it is
+// shown), and the window manager's changes set it. The window never deletes the form;
 // whoever owns the window may delete it on close.
 class FormWindow : public QWidget, public FormObserver, public ElementObserver {
     Q_OBJECT
@@ -46,6 +48,7 @@ public:
     void form_unloaded(HostForm& form) override;
     void form_geometry_changed(HostForm& form) override;
     void form_region_changed(HostForm& form) override;
+    void form_window_state_changed(HostForm& form) override;
     void form_caption_pressed(HostForm& form) override;
     void capture_released(HostForm& form) override;
     void element_changed(Element& element, bool before) override;
@@ -55,6 +58,7 @@ protected:
     // Shows the tool tip of the element under the pointer (QEvent::ToolTip).
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;

@@ -155,6 +155,37 @@ TEST(HostForm, AnswersItsMembersByNameAndIsFoundByItsWindowHandle) {
     EXPECT_EQ(HostForm::from_handle(other->hwnd()), other.get());
 }
 
+// WindowState is the form's own: 0 normal, 1 minimised, 2 maximised, read and written by name;
+// each change is told to the observers once, and any other value is refused and changes nothing.
+TEST(HostForm, WindowStateIsNormalMinimisedOrMaximised) {
+    auto form = std::make_shared<HostForm>("Form1");
+    struct StateObserver : FormObserver {
+        void form_window_state_changed(HostForm& f) override { heard.push_back(f.window_state()); }
+        std::vector<int> heard;
+    } observer;
+    form->add_observer(&observer);
+    EXPECT_EQ(form->get("WindowState"), Variant(std::int16_t(0)));
+    form->let("windowstate", Variant(std::int16_t(1)));
+    form->let("WindowState", Variant(1.0));
+    form->let("WindowState", Variant("2"));
+    EXPECT_EQ(form->window_state(), HostForm::Maximized);
+    form->set_window_state(HostForm::Normal);
+    EXPECT_EQ(observer.heard, (std::vector<int>{1, 2, 0}));
+    // An Integer out of 0 to 2 is 380; a number that is no Integer fails converting, with 6.
+    const struct {
+        double value;
+        int error;
+    } refused[] = {{3, err::InvalidPropertyValue}, {-1, err::InvalidPropertyValue}, {40000, 6}};
+    for (const auto& r : refused) {
+        EXPECT_EQ(test::error_number_of([&] { form->let("WindowState", Variant(r.value)); }),
+                  r.error)
+            << r.value;
+        EXPECT_EQ(form->window_state(), HostForm::Normal) << r.value;
+    }
+    EXPECT_EQ(observer.heard.size(), 3u);
+    form->remove_observer(&observer);
+}
+
 // A place that is no number is 380 on the form as on any element of it, and leaves the place as
 // it was. Infinities are refused from C++ as well: a late-bound let turns them into error 6 first.
 TEST(HostForm, APlaceThatIsNoNumberIsRefusedOnTheFormAsOnItsElements) {

@@ -200,6 +200,40 @@ TEST_F(FormWindowTest, AFormThatTheScaleMadeLargerThanTheLargestIsRefusedAWindow
     EXPECT_EQ(window.size(), QSize(32767, 100));
 }
 
+// The form's WindowState is its window's state: set, it minimises, maximises and restores the
+// window (a hidden one when it is shown); the window manager's changes set it.
+TEST_F(FormWindowTest, WindowStateIsTheWindowsStateBothWays) {
+    auto form = make_form(1500, 1500);
+    form->set_window_state(HostForm::Minimized);
+    FormWindow window(form);
+    window.show();
+    EXPECT_TRUE(window.isMinimized());
+    const struct {
+        std::int16_t state;
+        Qt::WindowStates shown;
+    } cases[] = {{HostForm::Normal, Qt::WindowNoState},
+                 {HostForm::Maximized, Qt::WindowMaximized},
+                 {HostForm::Minimized, Qt::WindowMinimized | Qt::WindowMaximized},
+                 {HostForm::Normal, Qt::WindowNoState},
+                 {HostForm::Minimized, Qt::WindowMinimized}};
+    for (const auto& c : cases) {
+        form->set_window_state(c.state);
+        EXPECT_EQ(window.windowState(), c.shown) << c.state;
+    }
+    // As the window manager restores, maximises and minimises it.
+    window.showNormal();
+    EXPECT_EQ(form->window_state(), HostForm::Normal);
+    window.setWindowState(Qt::WindowMaximized);
+    EXPECT_EQ(form->window_state(), HostForm::Maximized);
+    window.showMinimized();
+    EXPECT_EQ(form->window_state(), HostForm::Minimized);
+    // An embedded window is no window of its own: it neither follows nor sets the state.
+    auto inner = make_form(1500, 1500);
+    FormWindow embedded(inner, &window, true);
+    inner->set_window_state(HostForm::Maximized);
+    EXPECT_EQ(embedded.windowState(), Qt::WindowNoState);
+}
+
 TEST_F(FormWindowTest, MouseGoesToTheElementOrControlSurfaceUnderThePointer) {
     auto form = make_form(3000, 3000);
     FormObserverLog log;
