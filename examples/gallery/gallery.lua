@@ -102,3 +102,5 @@ function marco_Tamano(segunda)
 end
 
 function marco_BotonCerrarclick() stop() end
+-- A double click on the title asks for the form to be minimised: the frame leaves it to us.
+function marco_Minimizate() form.WindowState = 1 end

@@ -14,3 +14,6 @@ function cmdEntrar_Click()
 end
 
 function cmdCancelar_Click() form:Unload() end
+
+-- A double click on the title asks for the form to be minimised: the frame leaves it to us.
+function marco_Minimizate() form.WindowState = 1 end

@@ -533,5 +533,35 @@ TEST(Examples, EachFormLooksAsItsPicture) {
     }
 }
 
+// The examples whose window is the window frame's answer its Minimizate, raised by a double
+// click on the title, by minimising their form; the settings dialog has no frame.
+TEST(Examples, ADoubleClickOnTheFramesTitleMinimisesTheForm) {
+    test::ensure_qt_application();
+    const std::filesystem::path folder = test::reference_folder("examples");
+    if (folder.empty()) GTEST_SKIP() << "LUSTRIN_SOURCE_DIR is not set";
+    for (const std::string name : {"gallery", "login"}) {
+        SCOPED_TRACE(name);
+        Log log;
+        RecordingServices services{log};
+        ScopedServices installed{services};
+        ScriptHost host{log, services};
+        host.enter_form_mode();
+        const FormSource source = read_form_source((folder / name / (name + ".json")).string());
+        const auto form = host.open_form(form_file::parse(source.form_text, source.form_name),
+                                         source.code_text, source.code_name);
+        Element* frame = form->control("marco");
+        ASSERT_NE(frame, nullptr);
+        auto* control = dynamic_cast<UserControl*>(frame->object().get());
+        ASSERT_NE(control, nullptr);
+        Element* title = control->surface().find_path("Label1(0)");
+        ASSERT_NE(title, nullptr);
+        EXPECT_EQ(form->window_state(), HostForm::Normal);
+        std::vector<Variant> none;
+        title->event_sink()->element_event(*title, "DblClick", none);
+        EXPECT_EQ(form->window_state(), HostForm::Minimized);
+        for (const std::string& line : log.take()) EXPECT_NE(line.rfind("msgbox", 0), 0u) << line;
+    }
+}
+
 }  // namespace
 }  // namespace lustrin
