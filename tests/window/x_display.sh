@@ -24,12 +24,32 @@ free_display() {
   return 1
 }
 
-# Starts Xvfb on the display $1 (its log in $2) and makes it DISPLAY once it answers.
+# Starts Xvfb on the display $1 (its log in $2) and makes it DISPLAY once it answers. Another
+# test run may take the same free number at the same moment; the server that loses exits, so the
+# display counts as ours only once our own server has written its number (-displayfd), which it
+# does when it is ready, and the next free number is tried otherwise.
 start_xvfb() {
-  Xvfb "$1" -screen 0 1024x768x24 -nolisten tcp >"$2" 2>&1 &
-  pids+=($!)
-  export DISPLAY=$1
-  for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+  local display=$1 pid ready n
+  for _ in $(seq 10); do
+    ready="$work/xvfb-ready.${display#:}"
+    Xvfb "$display" -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$ready" >"$2" 2>&1 &
+    pid=$!
+    for _ in $(seq 100); do
+      if [ -s "$ready" ]; then
+        pids+=("$pid")
+        export DISPLAY=$display
+        return 0
+      fi
+      kill -0 "$pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+    n=${display#:}
+    display=$(free_display $((n + 1)) $((n + 50))) || break
+  done
+  echo "Xvfb did not start (see $2)"
+  exit 1
 }
 
 # Waits up to $2 seconds for the process $1 to end; fails when it is still running then.
