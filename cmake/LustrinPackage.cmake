@@ -24,6 +24,7 @@ set(contract_headers
   Element.h ElementArray.h SystemColor.h Picture.h PictureClip.h Region.h WindowSystem.h
   # the control and its host
   UserControl.h Accessible.h PropertyBag.h PropertyPage.h Services.h HostForm.h Nesting.h
+  FocusOrder.h FormKeyboard.h
   # the library around the controls
   Resources.h Server.h Registry.h)
 list(TRANSFORM contract_headers PREPEND "${PROJECT_SOURCE_DIR}/hosting/")

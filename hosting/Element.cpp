@@ -57,7 +57,8 @@ Element::Element(ElementKind kind, std::string name, int index)
     : m_name(new std::string(std::move(name))),
       m_look(acquire(default_look(kind))),
       m_index(std::int16_t(index)),
-      m_kind(kind) {
+      m_kind(kind),
+      m_tab_stop(tab_stop_by_default(kind)) {
     assert(index >= -1 && index <= 32767);
 }
 
@@ -147,6 +148,7 @@ Element& Element::add_child(std::shared_ptr<Element> child) {
     // the vector in order.
     child->link(false);
     if (child->windowed() && kids.top[1]) m_children_ordered = false;
+    child->m_tab_index = std::int16_t(std::min<std::size_t>(kids.list.size(), INT16_MAX));
     Element& ref = *child;
     kids.list.push_back(std::move(child));
     ++root().links().structure_changes;
@@ -167,6 +169,32 @@ void Element::remove_child(Element& child) {
     list.erase(it);   // the rest keeps its order, linked or not
     child.unlink();
     keep->m_parent = nullptr;
+    // The places after it close up.
+    for (auto& c : list)
+        if (c->m_tab_index > child.m_tab_index) --c->m_tab_index;
+}
+
+void Element::set_tab_index(std::int16_t index) {
+    if (index < 0)
+        throw HostError(err::InvalidPropertyValue,
+                        "Invalid property value: TabIndex is never negative");
+    if (!m_parent) {
+        m_tab_index = 0;
+        return;
+    }
+    // The siblings in their tab order without this one, then this one put at its new place and
+    // every place counted again from 0.
+    std::vector<Element*> order;
+    order.reserve(m_parent->m_children->list.size());
+    for (const auto& c : m_parent->m_children->list)
+        if (c.get() != this) order.push_back(c.get());
+    std::stable_sort(order.begin(), order.end(), [](const Element* a, const Element* b) {
+        return a->m_tab_index < b->m_tab_index;
+    });
+    order.insert(order.begin() + std::min<std::ptrdiff_t>(index, std::ptrdiff_t(order.size())),
+                 this);
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i]->m_tab_index = std::int16_t(std::min<std::size_t>(i, INT16_MAX));
 }
 
 Element* Element::find(std::string_view name, int index) {
@@ -339,6 +367,8 @@ std::shared_ptr<Element> Element::clone_settings(int new_index) const {
     if (m_caption) e->m_caption = std::make_unique<std::string>(*m_caption);
     e->m_transparent = m_transparent;
     e->m_word_wrap = m_word_wrap;
+    e->m_tab_stop = m_tab_stop;
+    e->m_can_get_focus = m_can_get_focus;
     if (m_rare) e->m_rare = std::make_unique<Rare>(*m_rare);
     // The class without its object: the array makes a new one.
     if (m_hosted) e->m_hosted = std::make_unique<Hosted>(Hosted{nullptr, m_hosted->progid});

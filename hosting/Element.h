@@ -43,6 +43,21 @@ constexpr bool is_intrinsic_control(ElementKind kind) {
     return !is_root_kind(kind) && kind != ElementKind::Control;
 }
 
+// The kinds that take the keyboard's focus unless their TabStop says otherwise.
+constexpr bool tab_stop_by_default(ElementKind kind) {
+    switch (kind) {
+        case ElementKind::TextBox:
+        case ElementKind::ComboBox:
+        case ElementKind::ScrollBar:
+        case ElementKind::Button:
+        case ElementKind::PictureBox:
+        case ElementKind::Control:
+            return true;
+        default:
+            return false;
+    }
+}
+
 // The unit in which a container places its children.
 enum class ScaleMode : std::uint8_t { Twips, Pixels };
 
@@ -216,6 +231,33 @@ public:
     bool key_preview() const { return m_key_preview; }
     void set_key_preview(bool b) { m_key_preview = b; }
 
+    // The keyboard. TabIndex is the element's place in the order in which Tab visits its
+    // container's children, from 0: unique among siblings, a new child comes last, and moving one
+    // renumbers the others (past the end: the last place; negative: 380). TabStop false leaves
+    // the element out of that order; it is true for the kinds that take the focus (text box,
+    // combo box, scroll bar, button, picture box, constituent control) and false for the others,
+    // of which an image set to true takes the focus as a button painted by its control does.
+    std::int16_t tab_index() const { return m_tab_index; }
+    void set_tab_index(std::int16_t index);
+    bool tab_stop() const { return m_tab_stop; }
+    void set_tab_stop(bool b) { m_tab_stop = b; }
+    // Surfaces: whether the control takes the focus itself when none of its elements can.
+    bool can_get_focus() const { return m_can_get_focus; }
+    void set_can_get_focus(bool b) { m_can_get_focus = b; }
+    // Buttons: Enter anywhere on the form presses the default button, Escape the cancel button.
+    // Making a button either one makes no other button of its tree that one.
+    bool is_default() const { return m_default; }
+    void set_default(bool b);
+    bool is_cancel() const { return m_cancel; }
+    void set_cancel(bool b);
+    // Text boxes: the character shown in place of each one of the text, which stays as typed
+    // (the first character of what is set; empty shows the text itself).
+    const std::string& password_char() const;
+    void set_password_char(std::string c);
+    // Gives the element the focus through whoever hears its tree (the form); 5 when it cannot
+    // take it (hidden, disabled, no kind that takes the focus, not on a form).
+    void set_focus();
+
     // What the user edits in text boxes, combo boxes and scroll bars. Setting a different text or
     // value raises Change to the tree's event sink, as the user's edit does; set_caption and
     // set_value change them silently. All of it lives in a side structure that only the elements
@@ -361,6 +403,7 @@ private:
         std::int32_t sel_start = 0, sel_length = 0;
         std::int32_t min = 0, max = 32767, small_change = 1, large_change = 1;
         std::int16_t combo_style = 0;
+        std::string password_char;  // one character, or none
     };
     // What few elements set.
     struct Rare {
@@ -442,6 +485,7 @@ private:
     std::unique_ptr<Hosted> m_hosted;
     float m_left = 0, m_top = 0, m_width = 0, m_height = 0;
     std::int16_t m_index;
+    std::int16_t m_tab_index = 0;
     ElementKind m_kind;
     ScaleMode m_scale_mode = ScaleMode::Twips;
     bool m_visible : 1 = true;
@@ -453,6 +497,10 @@ private:
     bool m_lasting_name : 1 = false;
     bool m_auto_redraw : 1 = false;
     bool m_key_preview : 1 = false;
+    bool m_tab_stop : 1 = false;
+    bool m_can_get_focus : 1 = true;
+    bool m_default : 1 = false;
+    bool m_cancel : 1 = false;
     // The children's vector is in their linked order (kept here rather than beside the list, so
     // that a container's side structure stays within the next smaller size of allocation).
     mutable bool m_children_ordered : 1 = true;

@@ -1,5 +1,6 @@
 // What the user edits in text boxes, combo boxes and scroll bars: the text, the selection, the
-// list and the item picked from it, the range and the value.
+// list and the item picked from it, the range and the value; and what the keyboard reaches: the
+// tab order's places, default and cancel buttons, password characters, the focus asked for.
 #include "Element.h"
 
 #include <algorithm>
@@ -7,6 +8,7 @@
 
 #include "HostError.h"
 #include "Text.h"
+#include "UserControl.h"
 
 namespace lustrin {
 
@@ -187,6 +189,50 @@ void Element::set_scroll_value(std::int32_t v) {
     if (v == value()) return;
     set_value(v);
     tell_event("Change");
+}
+
+namespace {
+
+// Clears `flag` on every other button of the tree that `e` is in.
+void only_button_of_tree(Element& e, bool (Element::*is)() const, void (Element::*set)(bool)) {
+    for (Element* other : e.root().descendants())
+        if (other != &e && other->kind() == ElementKind::Button && (other->*is)())
+            (other->*set)(false);
+}
+
+}  // namespace
+
+void Element::set_default(bool b) {
+    if (b == m_default) return;
+    if (b) only_button_of_tree(*this, &Element::is_default, &Element::set_default);
+    m_default = b;
+    changed();
+}
+
+void Element::set_cancel(bool b) {
+    if (b == m_cancel) return;
+    if (b) only_button_of_tree(*this, &Element::is_cancel, &Element::set_cancel);
+    m_cancel = b;
+}
+
+const std::string& Element::password_char() const {
+    static const std::string none;
+    return input() ? input()->password_char : none;
+}
+
+void Element::set_password_char(std::string c) {
+    // The first character, however many bytes it takes in UTF-8.
+    c.resize(character_offset(c, 1));
+    if (c == password_char()) return;
+    input_data().password_char = std::move(c);
+    changed();
+}
+
+void Element::set_focus() {
+    ElementEventSink* sink = event_sink();
+    if (!sink || !sink->request_focus(*this))
+        throw HostError(err::InvalidCall, HostError::standard_description(err::InvalidCall) +
+                                              ": '" + display_name() + "' cannot take the focus");
 }
 
 }  // namespace lustrin

@@ -23,7 +23,10 @@ enum : DispId {
     kTag,
     kToolTipText,
     kMove,
-    kExtenderLast = kMove,
+    kTabIndex,
+    kTabStop,
+    kSetFocus,
+    kExtenderLast = kSetFocus,
     kBackColor = 100,
     kForeColor,
     kBorderColor,
@@ -56,6 +59,9 @@ enum : DispId {
     kSmallChange,
     kLargeChange,
     kBorderWidth = 160,
+    kDefault = 170,
+    kCancel,
+    kPasswordChar,
 };
 
 constexpr std::string_view kEnabled_name = "Enabled";
@@ -91,6 +97,9 @@ Dispatch<Element> ElementMembers::make_table() {
         .property<&E::tag, &E::set_tag>("Tag", kTag)
         .property<&E::tooltip, &E::set_tooltip>("ToolTipText", kToolTipText)
         .method_fn("Move", kMove, &E::move_method)
+        .property<&E::tab_index, &E::set_tab_index>("TabIndex", kTabIndex)
+        .property<&E::tab_stop, &E::set_tab_stop>("TabStop", kTabStop)
+        .method<&E::set_focus>("SetFocus", kSetFocus)
         .property<&E::back_color, &E::set_back_color>("BackColor", kBackColor)
         .property<&E::fore_color, &E::set_fore_color>("ForeColor", kForeColor)
         .property<&E::border_color, &E::set_border_color>("BorderColor", kBorderColor)
@@ -126,7 +135,10 @@ Dispatch<Element> ElementMembers::make_table() {
         .property<&E::scroll_min, &E::set_scroll_min>("Min", kMin)
         .property<&E::scroll_max, &E::set_scroll_max>("Max", kMax)
         .property<&E::small_change, &E::set_small_change>("SmallChange", kSmallChange)
-        .property<&E::large_change, &E::set_large_change>("LargeChange", kLargeChange);
+        .property<&E::large_change, &E::set_large_change>("LargeChange", kLargeChange)
+        .property<&E::is_default, &E::set_default>("Default", kDefault)
+        .property<&E::is_cancel, &E::set_cancel>("Cancel", kCancel)
+        .property<&E::password_char, &E::set_password_char>("PasswordChar", kPasswordChar);
 }
 
 void Element::set_scale_mode_number(std::int16_t mode) {

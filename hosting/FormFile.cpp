@@ -7,9 +7,11 @@
 #include <filesystem>
 #include <functional>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "HostError.h"
 #include "Registry.h"
+#include "Text.h"
 #include "UserControl.h"
 
 namespace lustrin::form_file {
@@ -33,6 +35,13 @@ std::shared_ptr<HostForm> build(const FormFileDocument& doc, const BeforePlace& 
             throw HostError(e.number(), where + ": " + e.description());
         }
     };
+    // Places in the tab order wait until every control is there, and go lowest first, so that
+    // each lands where the file says whatever the places of those placed after it.
+    struct TabPlace {
+        Element* control;
+        const FormFileSetting* setting;
+    };
+    std::vector<TabPlace> tab_places;
     // Each control is placed with its settings, then what it holds, inside it.
     const std::function<void(const std::vector<FormFileControl>&, Element*)> place =
         [&](const std::vector<FormFileControl>& list, Element* container) {
@@ -62,15 +71,66 @@ std::shared_ptr<HostForm> build(const FormFileDocument& doc, const BeforePlace& 
                 if (!placed) continue;  // left out
                 HostForm::Settings& kept = form->file_settings(*placed);
                 for (const FormFileSetting& s : c.settings) {
-                    at(s.where, [&] { placed->let(s.name, s.value); });
+                    if (equals_ignore_case(s.name, "TabIndex"))
+                        tab_places.push_back({placed, &s});
+                    else
+                        at(s.where, [&] { placed->let(s.name, s.value); });
                     kept.emplace_back(s.name, s.value);
                 }
                 if (!c.controls.empty()) place(c.controls, placed);
             }
         };
     place(doc.controls, nullptr);
+    // A place that is no number fails where it is written, in the order of the file.
+    std::vector<std::pair<double, const TabPlace*>> order;
+    for (const TabPlace& t : tab_places)
+        at(t.setting->where, [&] { order.emplace_back(t.setting->value.to_double(), &t); });
+    std::stable_sort(order.begin(), order.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [place, t] : order)
+        at(t->setting->where, [&] { t->control->let(t->setting->name, t->setting->value); });
     return form;
 }
+
+namespace {
+
+// The keyboard's settings that a control has other than a new one of its kind, for those that
+// the file it came from did not give (those are read again by name). Tab places are written for
+// every control of a container whose order is not the order the controls were placed in, which
+// is the order that a file without them gives.
+class KeyboardSettings {
+public:
+    explicit KeyboardSettings(HostForm& form) {
+        std::unordered_map<const Element*, std::int16_t> placed;
+        for (Element* e : form.controls()) {
+            const std::int16_t n = placed[e->parent()]++;
+            if (e->tab_index() != n) m_reordered.insert(e->parent());
+        }
+    }
+
+    void add(const Element& e, const HostForm::Settings& given,
+             std::vector<FormFileSetting>& out) const {
+        const auto add_one = [&](const char* name, Variant value) {
+            for (const auto& [n, v] : given)
+                if (equals_ignore_case(n, name)) return;
+            out.push_back({name, std::move(value), {}});
+        };
+        if (m_reordered.contains(e.parent())) add_one("TabIndex", Variant(e.tab_index()));
+        if (e.tab_stop() != tab_stop_by_default(e.kind()))
+            add_one("TabStop", Variant(e.tab_stop()));
+        if (e.kind() == ElementKind::Button) {
+            if (e.is_default()) add_one("Default", Variant(true));
+            if (e.is_cancel()) add_one("Cancel", Variant(true));
+        }
+        if (e.kind() == ElementKind::TextBox && !e.password_char().empty())
+            add_one("PasswordChar", Variant(e.password_char()));
+    }
+
+private:
+    std::unordered_set<const Element*> m_reordered;
+};
+
+}  // namespace
 
 FormFileDocument capture(HostForm& form) {
     FormFileDocument doc;
@@ -88,6 +148,7 @@ FormFileDocument capture(HostForm& form) {
     std::vector<std::ptrdiff_t> holder;
     std::unordered_map<const Element*, std::ptrdiff_t> index;
     all.reserve(form.controls().size());
+    const KeyboardSettings keyboard(form);
     for (Element* e : form.controls()) {
         FormFileControl c;
         c.name = e->display_name();
@@ -109,6 +170,7 @@ FormFileDocument capture(HostForm& form) {
             }
             c.settings.push_back({name, std::move(now), {}});
         }
+        keyboard.add(*e, form.file_settings(*e), c.settings);
         const auto in = index.find(e->parent());
         holder.push_back(in == index.end() ? -1 : in->second);
         index.emplace(e, std::ptrdiff_t(all.size()));

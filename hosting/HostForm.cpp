@@ -411,7 +411,11 @@ Dispatch<HostForm> make_form_table() {
                    })
         .property_fn<std::int16_t>(
             "WindowState", 11, [](F& f) { return f.window_state(); },
-            [](F& f, std::int16_t v) { f.set_window_state(v); });
+            [](F& f, std::int16_t v) { f.set_window_state(v); })
+        .property_fn<ObjectRef>("ActiveControl", 12, [](F& f) -> ObjectRef {
+            Element* e = f.active_control();
+            return e ? e->shared_from_this() : nullptr;
+        });
 }
 
 // Built apart from the guard, so that what every call runs stays small enough to be inlined.

@@ -43,6 +43,8 @@ public:
     // Any mouse capture held by the program ends: the press in progress is not the program's
     // any more (its release and click reach nobody).
     virtual void capture_released(HostForm& form) {}
+    // The keyboard's focus moved from `from` to `to` (either may be nullptr).
+    virtual void focus_changed(HostForm& form, Element* from, Element* to) {}
 };
 
 // What a form may hold, named as a script or a file names it: a ProgID ("Library.Class") names a
@@ -167,6 +169,27 @@ public:
 
     void element_event(Element& element, std::string_view event, std::span<Variant> args) override;
 
+    // The keyboard's focus (FormFocus.cpp), in tab order as FocusOrder.h keeps it. The element
+    // that has it: an intrinsic control, an element of a control's surface, or the extender of
+    // a user control that takes the focus itself; nullptr while nothing has it.
+    Element* focus() const;
+    // Gives `element` the focus when it takes it (takes_focus; never in design mode); false when
+    // it cannot. What the focus leaves hears LostFocus, then what it enters GotFocus, innermost
+    // first in each: an element as an event of its own, a user control as the host's call, after
+    // which its extender raises the event to whoever holds the control. A handler that moves the
+    // focus again ends the notices of this move.
+    bool set_focus(Element& element);
+    bool request_focus(Element& element) override { return set_focus(element); }
+    // Gives the focus to the stop after the one that has it (`forward` false: before it), round
+    // from the last to the first; false when the form has no stop.
+    bool move_focus(bool forward);
+    // Gives the focus to the first stop when nothing has it, and when what has it cannot keep it
+    // (hidden, disabled, left the form) to the stop after its place.
+    void keep_focus();
+    // The control of the form that holds the focus, for a constituent the placed control whose
+    // surface holds it (the form's ActiveControl); nullptr when nothing has it.
+    Element* active_control() const;
+
 private:
     class Site;
     void geometry_changed();
@@ -195,6 +218,10 @@ private:
     std::vector<std::unique_ptr<Site>> m_sites;
     std::vector<FormObserver*> m_observers;
     std::unordered_map<const Element*, Settings> m_file_settings;
+    std::weak_ptr<Object> m_focus;
+    // What has heard GotFocus and not yet LostFocus: the focus and the controls around it,
+    // innermost first.
+    std::vector<std::weak_ptr<Object>> m_heard;
 
     // Tells `f` to each observer listed when the notice starts and still listed when its turn
     // comes: one that an earlier observer removed (a window closed by a handler) is not called,

@@ -32,6 +32,9 @@ struct LayoutTemplate::Node {
     ElementKind kind = ElementKind::Surface;
     std::string name;
     int index = -1;
+    // Its place in the container's tab order, set once all its siblings are there; -1: the place
+    // it comes to.
+    int tab_index = -1;
     // Replayed in order on each instance; each one calls a setter with a value read at parse time.
     std::vector<std::function<void(Element&)>> settings;
     // Constituent controls: the class of the object inside, its picture and its properties.
@@ -242,6 +245,14 @@ public:
             n.add(&Element::set_auto_redraw, boolean(j["auto_redraw"], "auto_redraw"));
         if (has("key_preview"))
             n.add(&Element::set_key_preview, boolean(j["key_preview"], "key_preview"));
+        if (has("tab_stop")) n.add(&Element::set_tab_stop, boolean(j["tab_stop"], "tab_stop"));
+        if (has("tab_index")) n.tab_index = int(whole(j["tab_index"], "tab_index", 0, 32767));
+        if (has("can_get_focus"))
+            n.add(&Element::set_can_get_focus, boolean(j["can_get_focus"], "can_get_focus"));
+        if (has("default")) n.add(&Element::set_default, boolean(j["default"], "default"));
+        if (has("cancel")) n.add(&Element::set_cancel, boolean(j["cancel"], "cancel"));
+        if (has("password_char"))
+            n.add(&Element::set_password_char, text(j["password_char"], "password_char"));
         if (has("font")) n.add(&Element::set_font, font(j["font"]));
         // Place and size come before the picture, so that a stretched image keeps its box and
         // one that does not takes its picture's size. What is not given stays as it is.
@@ -325,6 +336,7 @@ private:
 void build_children(Element& parent, const std::vector<Node>& nodes, bool lasting) {
     if (nodes.empty()) return;
     parent.reserve_children(nodes.size());
+    std::vector<std::pair<int, Element*>> places;
     for (const Node& n : nodes) {
         Element& e = parent.add_child(
             lasting ? std::make_shared<Element>(n.kind, LastingName{n.name}, n.index)
@@ -338,7 +350,13 @@ void build_children(Element& parent, const std::vector<Node>& nodes, bool lastin
             host_constituent(e, std::move(object), n.progid);
         }
         build_children(e, n.children, lasting);
+        if (n.tab_index >= 0) places.emplace_back(n.tab_index, &e);
     }
+    // Places in the tab order, lowest first, so that each lands where the layout says whatever
+    // the places of those still to come.
+    std::stable_sort(places.begin(), places.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [place, e] : places) e->set_tab_index(std::int16_t(place));
 }
 
 }  // namespace

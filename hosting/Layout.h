@@ -20,7 +20,9 @@ namespace lustrin {
 // same resource id; scroll bars take "min", "max", "small_change", "large_change" and "value",
 // combo boxes "style" (0 or 2) and "list" (their items); an element of kind "Control" holds a new
 // object of its "progid", whose
-// "properties" are set late-bound by name. Malformed layouts fail with error 380 naming the fault:
+// "properties" are set late-bound by name. The keyboard's settings: "tab_index" (its place among
+// its siblings, set once they are all built), "tab_stop", "default" and "cancel" (buttons),
+// "password_char" (text boxes), and the surface's "can_get_focus". Malformed layouts fail with error 380 naming the fault:
 // a number outside the type of its key, elements nested deeper than `MaxNesting`.
 //
 // The document is read once into a template, which keeps every setting already converted and

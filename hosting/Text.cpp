@@ -173,6 +173,13 @@ std::size_t character_count(std::string_view text) {
     return count;
 }
 
+std::size_t character_offset(std::string_view text, std::size_t characters) {
+    std::size_t i = 0;
+    for (std::size_t n = 0; n < characters && i < text.size(); ++n)
+        i += std::max<std::size_t>(1, sequence_length(text, i));
+    return i;
+}
+
 std::string trim(std::string_view text) {
     const auto first = text.find_first_not_of(' ');
     if (first == std::string_view::npos) return {};

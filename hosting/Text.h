@@ -28,6 +28,9 @@ double leading_number(std::string_view text);
 // forms, surrogate halves and code points beyond U+10FFFF are not well formed. Every count of
 // characters (a tab's width, a text box's selection) is this one.
 std::size_t character_count(std::string_view text);
+// Where the character numbered `characters` (from 0) begins, in bytes, counted as
+// character_count counts; the text's size when it has no more characters.
+std::size_t character_offset(std::string_view text, std::size_t characters);
 
 // Removes leading and trailing blanks (spaces only, as the runtime's Trim does).
 std::string trim(std::string_view text);

@@ -38,6 +38,12 @@ void UserControl::SurfaceEvents::element_event(Element& element, std::string_vie
     m_owner.element_event(element, event, args);
 }
 
+bool UserControl::SurfaceEvents::request_focus(Element& element) {
+    Element* extender = m_owner.surface().host();
+    ElementEventSink* sink = extender ? extender->event_sink() : nullptr;
+    return sink && sink->request_focus(element);
+}
+
 UserControl::~UserControl() {
     m_surface->set_event_sink(nullptr);
 }
@@ -99,6 +105,10 @@ void UserControl::deliver(std::string_view call, std::span<Variant> args) {
         need(0);
         on_got_focus();
         raise_extender_event(ExtenderGotFocus);
+    } else if (equals_ignore_case(call, "LostFocus")) {
+        need(0);
+        on_lost_focus();
+        raise_extender_event(ExtenderLostFocus);
     } else if (equals_ignore_case(call, "Click")) {
         need(0);
         on_click();
@@ -142,7 +152,8 @@ void UserControl::raise_extender_event(std::string_view event) {
 }
 
 bool is_extender_event(std::string_view event) {
-    return equals_ignore_case(event, ExtenderGotFocus);
+    return equals_ignore_case(event, ExtenderGotFocus) ||
+           equals_ignore_case(event, ExtenderLostFocus);
 }
 
 void UserControl::load_layout(std::string_view resource_id, std::string_view path) {

@@ -39,12 +39,16 @@ public:
     virtual ~ElementEventSink() = default;
     virtual void element_event(Element& element, std::string_view event,
                                std::span<Variant> args) = 0;
+    // An element of the tree asks for the keyboard's focus (its SetFocus); true when it got it.
+    // A form gives it; a control's surface asks whoever holds the control.
+    virtual bool request_focus(Element& element) { return false; }
 };
 
 // The events that a control's extender raises to whoever holds the control (its form's code, or
 // the control whose layout or element array holds it), whatever the control's class: delivered
 // as events of the extender element.
 inline constexpr std::string_view ExtenderGotFocus = "GotFocus";
+inline constexpr std::string_view ExtenderLostFocus = "LostFocus";
 bool is_extender_event(std::string_view event);
 
 // The base of every control: a surface with its designed child elements, the calls that the host
@@ -77,6 +81,7 @@ public:
     virtual void on_resize() {}
     virtual void on_show() {}
     virtual void on_got_focus() {}
+    virtual void on_lost_focus() {}
     virtual void on_key_down(std::int16_t& key_code, std::int16_t& shift) {}
     virtual void on_key_up(std::int16_t& key_code, std::int16_t& shift) {}
     virtual void on_key_press(std::int16_t& key_ascii) {}
@@ -95,9 +100,14 @@ public:
     // its role, name, value and parts.
     virtual void describe_accessible(AccessibleNode& node, const AccessibleView& view) {}
 
+    // A control that shows one page of several (a tab container) steps `delta` pages on, as the
+    // host's Ctrl+Tab (1) and Ctrl+Shift+Tab (-1) ask, and says true; any other says false.
+    virtual bool step_page(int delta) { return false; }
+
     // Delivers a host call by its name ("Resize", "MouseUp", ...) with its arguments, as a
-    // host's event loop or an automation script does. Unknown names: error 5. GotFocus runs the
-    // control's own handler, then its extender raises GotFocus to the control's holder.
+    // host's event loop or an automation script does. Unknown names: error 5. GotFocus and
+    // LostFocus run the control's own handler, then its extender raises the event to the
+    // control's holder.
     void deliver(std::string_view call, std::span<Variant> args);
 
     // Events of the control's own elements and constituent controls. Default: ignored.
@@ -130,6 +140,7 @@ private:
         explicit SurfaceEvents(UserControl& owner) : m_owner(owner) {}
         void element_event(Element& element, std::string_view event,
                            std::span<Variant> args) override;
+        bool request_focus(Element& element) override;
 
     private:
         UserControl& m_owner;

@@ -185,6 +185,17 @@ void Solapa::on_show() {
     });
 }
 
+bool Solapa::step_page(int delta) {
+    if (m_count < 1) return true;
+    int n = m_active;
+    for (int i = 0; i < m_count; ++i) {
+        n = ((n - 1 + delta) % m_count + m_count) % m_count + 1;
+        if (m_headers.contains(n) && header(std::int16_t(n)).visible()) break;
+    }
+    set_SolapaActiva(std::int16_t(n));
+    return true;
+}
+
 // Headers report their focus and their arrow keys as events of their elements.
 void Solapa::element_event(Element& element, std::string_view event, std::span<Variant> args) {
     if (!equals_ignore_case(element.name(), "Pestana") || element.index() < 0) return;

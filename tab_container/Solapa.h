@@ -73,6 +73,9 @@ public:
     void on_write_properties(PropertyBag& bag) override;
     void on_resize() override;
     void on_show() override;
+    // The host's Ctrl+Tab: the next tab (`delta` 1) or the one before (-1) through SolapaActiva,
+    // round from the last to the first, past tabs whose header is hidden.
+    bool step_page(int delta) override;
     void element_event(Element& element, std::string_view event, std::span<Variant> args) override;
     // A page tab list of the visible headers, the active one selected; pressing a header switches
     // to its tab as setting SolapaActiva does.

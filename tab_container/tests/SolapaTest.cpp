@@ -498,6 +498,29 @@ TEST_F(SolapaTest, ArrowKeysMoveFromTheActiveTabWithoutWrappingAndNotWhileBusy) 
                                                               "MostrarFrameSolapa(1)"}));
 }
 
+// The host's Ctrl+Tab goes through the container's own switch, round at both ends and past
+// hidden headers; a disabled container refuses it as it refuses every switch.
+TEST_F(SolapaTest, TheHostsPageStepsSwitchRoundBothEndsPastHiddenHeaders) {
+    ThreeTabs placed;
+    UserControl& c = placed.control();
+    const std::pair<int, int> steps[] = {{1, 2}, {1, 3}, {1, 1}, {-1, 3}, {-1, 2}};
+    for (const auto& [delta, tab] : steps) {
+        EXPECT_TRUE(c.step_page(delta));
+        EXPECT_EQ(placed.active(), tab) << delta;
+    }
+    placed.take_events();
+    EXPECT_TRUE(c.step_page(1));
+    EXPECT_EQ(placed.take_events(), (std::vector<std::string>{"Click(2)", "OcultarFrameSolapa(2)",
+                                                              "MostrarFrameSolapa(3)"}));
+    placed.header(1).set_visible(false);
+    EXPECT_TRUE(c.step_page(1));
+    EXPECT_EQ(placed.active(), 2);
+    placed.solapa->let("Enabled", Variant(False));
+    EXPECT_TRUE(c.step_page(1));
+    EXPECT_EQ(placed.active(), 2);
+    EXPECT_EQ(services.beeps, 1);
+}
+
 TEST_F(SolapaTest, AClickDuringTheWalkRunsAWholeNestedSwitch) {
     ThreeTabs placed;
     placed.form->add_element(ElementKind::PictureBox, "of_tab_3", {5000, 0, 300, 300, "3"});
