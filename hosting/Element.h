@@ -235,8 +235,9 @@ public:
     // container's children, from 0: unique among siblings, a new child comes last, and moving one
     // renumbers the others (past the end: the last place; negative: 380). TabStop false leaves
     // the element out of that order; it is true for the kinds that take the focus (text box,
-    // combo box, scroll bar, button, picture box, constituent control) and false for the others,
-    // of which an image set to true takes the focus as a button painted by its control does.
+    // combo box, scroll bar, button, picture box, constituent control) and false for the others.
+    // An image set to true takes the focus as a button that its control paints does; a picture
+    // box set to false (a control's drawing panel) takes none (FocusOrder.h).
     std::int16_t tab_index() const { return m_tab_index; }
     void set_tab_index(std::int16_t index);
     bool tab_stop() const { return m_tab_stop; }

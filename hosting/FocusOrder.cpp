@@ -35,9 +35,9 @@ void walk(Element& container, std::vector<Element*>& out) {
     }
 }
 
-bool any_stop_inside(Element& surface) {
+bool any_focus_inside(Element& surface) {
     for (Element* e : tab_order(surface))
-        if (takes_focus(*e)) return true;
+        if (can_take_focus(*e)) return true;
     return false;
 }
 
@@ -53,25 +53,30 @@ bool shown_and_enabled(const Element& e) {
     return true;
 }
 
-bool takes_focus(const Element& e) {
-    if (!e.tab_stop()) return false;
+bool can_take_focus(const Element& e) {
     switch (e.kind()) {
         case ElementKind::TextBox:
         case ElementKind::ComboBox:
         case ElementKind::ScrollBar:
         case ElementKind::Button:
+            break;
         case ElementKind::PictureBox:
         case ElementKind::Image:
+            if (!e.tab_stop()) return false;
             break;
         case ElementKind::Control: {
             Element* surface = surface_of(e);
-            if (!surface || !surface->can_get_focus() || any_stop_inside(*surface)) return false;
+            if (!surface || !surface->can_get_focus() || any_focus_inside(*surface)) return false;
             break;
         }
         default:
             return false;
     }
-    if (!shown_and_enabled(e)) return false;
+    return shown_and_enabled(e);
+}
+
+bool takes_focus(const Element& e) {
+    if (!e.tab_stop() || !can_take_focus(e)) return false;
     // Inside a control that is no stop for Tab, nothing is.
     for (const Element* x = outer_element(e); x; x = outer_element(*x))
         if (x->kind() == ElementKind::Control && !x->tab_stop()) return false;
@@ -91,9 +96,9 @@ std::vector<Element*> focus_stops(Element& root) {
     return stops;
 }
 
-Element* stop_holding(Element& e) {
+Element* focus_holding(Element& e) {
     for (Element* x = &e; x; x = outer_element(*x))
-        if (takes_focus(*x)) return x;
+        if (can_take_focus(*x)) return x;
     return nullptr;
 }
 

@@ -34,7 +34,7 @@ Element* HostForm::focus() const {
 }
 
 bool HostForm::set_focus(Element& element) {
-    if (!m_user_mode || m_unloaded || form_of(element) != this || !takes_focus(element))
+    if (!m_user_mode || m_unloaded || form_of(element) != this || !can_take_focus(element))
         return false;
     Element* was = focus();
     if (was == &element) return true;
@@ -107,7 +107,7 @@ bool HostForm::move_focus(bool forward) {
 
 void HostForm::keep_focus() {
     Element* now = focus();
-    if (now && form_of(*now) == this && takes_focus(*now)) return;
+    if (now && form_of(*now) == this && can_take_focus(*now)) return;
     // What left the form hears nothing more of it; what is still on it, hidden or disabled,
     // hears that the focus leaves.
     if (now && form_of(*now) != this) m_focus.reset();

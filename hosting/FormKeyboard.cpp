@@ -22,7 +22,7 @@ bool pressable(const Element& e) {
 
 // The form's shown and enabled button that is its default (or its cancel) button.
 Element* button_of(HostForm& form, bool (Element::*is)() const) {
-    for (Element* e : form.controls())
+    for (Element* e : form.client().descendants())
         if (e->kind() == ElementKind::Button && (e->*is)() && shown_and_enabled(*e)) return e;
     return nullptr;
 }

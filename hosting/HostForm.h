@@ -173,11 +173,11 @@ public:
     // that has it: an intrinsic control, an element of a control's surface, or the extender of
     // a user control that takes the focus itself; nullptr while nothing has it.
     Element* focus() const;
-    // Gives `element` the focus when it takes it (takes_focus; never in design mode); false when
-    // it cannot. What the focus leaves hears LostFocus, then what it enters GotFocus, innermost
-    // first in each: an element as an event of its own, a user control as the host's call, after
-    // which its extender raises the event to whoever holds the control. A handler that moves the
-    // focus again ends the notices of this move.
+    // Gives `element` the focus when it takes it (can_take_focus; never in design mode); false
+    // when it cannot. What the focus leaves hears LostFocus, then what it enters GotFocus,
+    // innermost first in each: an element as an event of its own, a user control as the host's
+    // call, after which its extender raises the event to whoever holds the control. A handler that
+    // moves the focus again ends the notices of this move.
     bool set_focus(Element& element);
     bool request_focus(Element& element) override { return set_focus(element); }
     // Gives the focus to the stop after the one that has it (`forward` false: before it), round

@@ -89,6 +89,9 @@ struct ScriptHost::Api {
     // the press functions of its pieces.
     static int accessible(lua_State* L, ScriptHost& host);
     static int press(lua_State* L, ScriptHost& host);
+    // ScriptKeys.cpp: keys sent to a form, and where its focus is.
+    static int key(lua_State* L, ScriptHost& host);
+    static int focused(lua_State* L, ScriptHost& host);
     // Registers the boxes' metatables and the `lustrin` table (also what require "lustrin" gives).
     static void open(lua_State* L);
 };

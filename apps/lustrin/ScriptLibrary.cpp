@@ -478,6 +478,8 @@ void ScriptHost::Api::open(lua_State* L) {
         {"region", &guarded<region>},
         {"show", &guarded<show>},
         {"accessible", &guarded<accessible>},
+        {"key", &guarded<key>},
+        {"focused", &guarded<focused>},
         {nullptr, nullptr},
     };
     luaL_newlib(L, functions);

@@ -1,4 +1,6 @@
--- A login box in a skinned frame: the frame's close button and Cancelar both close it.
+-- A login box in a skinned frame: Enter presses Entrar, Escape Cancelar; Alt+U and Alt+L take the
+-- focus to the fields their labels name; the key shows as stars. The frame's close button and
+-- Cancelar both close it.
 
 function Form_Load()
   marco.Titulo = "Entrar en Lustrin"

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "hosting/FocusOrder.h"
+
 namespace lustrin::qt {
 
 namespace {
@@ -41,6 +43,50 @@ void ElementPainter::paint_element(QPainter& p, Element& element, QPoint at, con
     const QRect clip = box & area;
     if (!clip.isEmpty()) draw(canvas, element, box, clip, QRect());
     canvas.unclip();
+    draw_focus(p, element, at, area);
+}
+
+void ElementPainter::draw_focus(QPainter& p, Element& painted, QPoint at, const QRect& area) {
+    const HostForm* form = form_of(painted);
+    Element* focus = form ? form->focus() : nullptr;
+    if (!focus || !shown_and_enabled(*focus)) return;
+    int inset = 1;
+    switch (focus->kind()) {
+        case ElementKind::Button:
+            if (m_skip_widgets) return;
+            inset = 4;
+            break;
+        case ElementKind::Image:
+        case ElementKind::PictureBox:
+        case ElementKind::Control:
+            break;
+        default:
+            return;
+    }
+    const Element* x = focus;
+    while (x && x != &painted) x = outer_element(*x);
+    if (!x) return;
+    const QPoint shift = at - m_scale.device_box(painted).topLeft();
+    const QRect r = (m_scale.device_box(*focus).adjusted(inset, inset, -inset, -inset) &
+                     m_scale.visible_box(*focus))
+                        .translated(shift);
+    if (r.width() < 2 || r.height() < 2) return;
+    p.save();
+    p.setClipRect(area);
+    p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    const auto dot = [&](int px, int py) {
+        // Every other pixel, counted from the box's own corner, so the pattern stays put.
+        if ((px - r.left() + py - r.top()) % 2 == 0) p.fillRect(px, py, 1, 1, Qt::white);
+    };
+    for (int px = r.left(); px <= r.right(); ++px) {
+        dot(px, r.top());
+        dot(px, r.bottom());
+    }
+    for (int py = r.top() + 1; py < r.bottom(); ++py) {
+        dot(r.left(), py);
+        dot(r.right(), py);
+    }
+    p.restore();
 }
 
 bool ElementPainter::starts_update(const Element& element, const QRect& piece) const {

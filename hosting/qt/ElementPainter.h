@@ -67,6 +67,11 @@ private:
     bool opaque(Element& e) const;
     // Whether the paint starting with this piece starts the next update of the window.
     bool starts_update(const Element& element, const QRect& piece) const;
+    // The mark of the element with the keyboard's focus when it lies in `painted` (drawn at
+    // `at`) and shows no focus of its own: a dotted rectangle, every other pixel of its outline
+    // inverted, just inside the element's visible box (a button's inside its edge). Widgets show
+    // their own focus, and text boxes, combo boxes and scroll bars none drawn here.
+    void draw_focus(QPainter& p, Element& painted, QPoint at, const QRect& area);
 
     struct Item {
         Element* element;

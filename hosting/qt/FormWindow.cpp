@@ -1,5 +1,6 @@
 #include "FormWindow.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QEnterEvent>
@@ -15,11 +16,14 @@
 #include <QToolTip>
 #include <QWindow>
 
+#include <algorithm>
 #include <array>
 #include <exception>
 #include <utility>
 #include <vector>
 
+#include "hosting/FocusOrder.h"
+#include "hosting/FormKeyboard.h"
 #include "hosting/HostError.h"
 #include "hosting/Services.h"
 #include "hosting/UserControl.h"
@@ -182,6 +186,13 @@ FormWindow::FormWindow(std::shared_ptr<HostForm> form, QWidget* parent, bool emb
     m_painter.set_skip_widgets(true);
     m_mirror = std::make_unique<WidgetMirror>(*this, m_form->client(), m_painter);
     install_accessibility();
+    // A widget that takes the toolkit's focus (a click on a text box) gives its element the
+    // form's.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (!now || now == this || !isAncestorOf(now)) return;
+        if (Element* e = m_mirror->element_of(*now))
+            report_handler_errors([&] { m_form->set_focus(*e); });
+    });
     // A region given before the window was made (a control shapes its form when it is shown).
     if (m_form->window_region()) form_region_changed(*m_form);
 }
@@ -347,9 +358,7 @@ bool FormWindow::event(QEvent* event) {
 }
 
 const Element* FormWindow::focus_element() const {
-    if (!hasFocus()) return nullptr;
-    auto* control = dynamic_cast<UserControl*>(m_focus.lock().get());
-    return control && control->site() ? control->site()->extender() : nullptr;
+    return hasFocus() ? m_form->focus() : nullptr;
 }
 
 void FormWindow::paintEvent(QPaintEvent* event) {
@@ -442,14 +451,6 @@ void FormWindow::end_move_press(QPointF at, Qt::KeyboardModifiers modifiers) {
     m_press_moves = false;
 }
 
-void FormWindow::focus_control(Object* control) {
-    if (!control || m_focus.lock().get() == control) return;
-    m_focus = control->weak_from_this();
-    accessibility_changed(*this);
-    if (auto* uc = dynamic_cast<UserControl*>(control))
-        report_handler_errors([&] { uc->deliver("GotFocus", {}); });
-}
-
 void FormWindow::mousePressEvent(QMouseEvent* event) {
     if (m_press_moves) end_move_press(event->position(), event->modifiers());
     m_buttons_stale = false;
@@ -461,7 +462,11 @@ void FormWindow::mousePressEvent(QMouseEvent* event) {
     m_pressed_twice = false;
     // GotFocus may remove what was pressed: hold it, and send nothing if it left the tree.
     const auto pressed = t.element->shared_from_this();
-    if (accepts_input(*t.element)) focus_control(control_of(t.extender));
+    if (accepts_input(*t.element))
+        if (Element* focus = focus_holding(*t.element))
+            report_handler_errors([&] { m_form->set_focus(*focus); });
+    // A press on what takes no focus leaves it where it was, with its widget.
+    follow_focus();
     if (m_pressed.expired()) return;
     send_mouse(t, "MouseDown", button_mask(event->button()), event);
 }
@@ -532,42 +537,75 @@ void FormWindow::enterEvent(QEnterEvent* event) {
     }
 }
 
-void FormWindow::send_key(std::string_view call, int key, QKeyEvent* event) {
-    auto* control = dynamic_cast<UserControl*>(m_focus.lock().get());
-    if (!control) {
-        // Nothing clicked yet: the first user control placed has the focus.
-        for (Element* c : m_form->controls())
-            if (auto* uc = dynamic_cast<UserControl*>(c->object().get())) {
-                if (!accepts_input(*c)) continue;
-                focus_control(uc);
-                control = uc;
-                break;
-            }
-        if (!control) return;
-    }
-    report_handler_errors([&] {
-        if (call == "KeyPress") {
-            std::array<Variant, 1> args{Variant(std::int16_t(key))};
-            control->deliver(call, args);
-        } else {
-            std::array<Variant, 2> args{Variant(std::int16_t(key)),
-                                        Variant(shift_state(event->modifiers()))};
-            control->deliver(call, args);
-        }
-    });
+bool FormWindow::widget_has_focus() const {
+    const QWidget* w = QApplication::focusWidget();
+    return w && w != this && isAncestorOf(w);
+}
+
+void FormWindow::follow_focus() {
+    Element* focus = m_form->focus();
+    if (!focus) return;
+    QWidget* w = m_mirror ? m_mirror->widget(*focus) : nullptr;
+    if (!w) w = this;
+    if (!w->hasFocus() && w->isVisible()) w->setFocus(Qt::OtherFocusReason);
+}
+
+void FormWindow::focus_changed(HostForm&, Element* from, Element* to) {
+    // The mark is painted where the focus was and where it is.
+    for (Element* e : {from, to})
+        if (e && form_of(*e) == m_form.get()) element_changed(*e, false);
+    accessibility_changed(*this);
+    follow_focus();
+}
+
+bool FormWindow::focusNextPrevChild(bool next) {
+    if (!m_form->user_mode() || focus_stops(m_form->client()).empty())
+        return QWidget::focusNextPrevChild(next);
+    report_handler_errors(
+        [&] { keyboard::host_key(*m_form, keyboard::KeyTab, next ? 0 : keyboard::ShiftKey); });
+    return true;
+}
+
+void FormWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // A window of its own starts with the focus on its first stop; an embedded form leaves the
+    // focus to whoever embeds it until the user goes into it.
+    if (m_shown_once || m_embedded) return;
+    m_shown_once = true;
+    report_handler_errors([&] { m_form->keep_focus(); });
+    follow_focus();
 }
 
 void FormWindow::keyPressEvent(QKeyEvent* event) {
-    send_key("KeyDown", key_code(event->key()), event);
-    // KeyPress carries a character of one byte's range: Enter is 13, Escape 27, Backspace 8.
-    const QString text = event->text();
-    if (!text.isEmpty() && text.at(0).unicode() > 0 && text.at(0).unicode() < 256)
-        send_key("KeyPress", text.at(0).unicode(), event);
+    const std::int16_t code = key_code(event->key());
+    const std::int16_t shift = shift_state(event->modifiers());
+    bool taken = false;
+    report_handler_errors([&] {
+        // What a widget leaves of its keys (Enter in a text box, Escape, Ctrl+Tab, Alt with a
+        // letter) is the host's to take or nobody's; every other key the host hands on to the
+        // element with the focus, which it paints.
+        if (widget_has_focus())
+            taken = keyboard::host_key(*m_form, code, shift);
+        else
+            taken = keyboard::press_key(*m_form, code, shift, event->text().toStdString());
+    });
+    if (taken) m_taken_keys.push_back(event->key());
+    follow_focus();
 }
 
 void FormWindow::keyReleaseEvent(QKeyEvent* event) {
-    if (event->isAutoRepeat()) return;
-    send_key("KeyUp", key_code(event->key()), event);
+    // Tab is always the host's, and comes in through focusNextPrevChild as often as not.
+    if (event->isAutoRepeat() || event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab)
+        return;
+    if (const auto it = std::find(m_taken_keys.begin(), m_taken_keys.end(), event->key());
+        it != m_taken_keys.end()) {
+        m_taken_keys.erase(it);
+        return;
+    }
+    if (widget_has_focus()) return;
+    report_handler_errors([&] {
+        keyboard::release_key(*m_form, key_code(event->key()), shift_state(event->modifiers()));
+    });
 }
 
 }  // namespace lustrin::qt

@@ -41,8 +41,8 @@ public:
     // The real widget that stands for a text box, combo box, scroll bar, button or frame of the
     // form; nullptr for other elements and for ones that were never shown.
     QWidget* element_widget(const Element& element) const { return m_mirror->widget(element); }
-    // The element that has the focus in the form while the window has Qt's focus: the extender
-    // of the control that took it last; nullptr otherwise.
+    // The element that has the form's focus while the window itself has Qt's focus (the focus
+    // is on an element that the window paints); nullptr otherwise.
     const Element* focus_element() const;
 
     void form_unloaded(HostForm& form) override;
@@ -51,6 +51,7 @@ public:
     void form_window_state_changed(HostForm& form) override;
     void form_caption_pressed(HostForm& form) override;
     void capture_released(HostForm& form) override;
+    void focus_changed(HostForm& form, Element* from, Element* to) override;
     void element_changed(Element& element, bool before) override;
     void element_removed(Element& element) override;
 
@@ -68,6 +69,9 @@ protected:
     void enterEvent(QEnterEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    // Tab and Shift+Tab, in the window and in its widgets: the form's own order.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     struct Target;
@@ -77,8 +81,12 @@ private:
     // Sends a mouse call to the element: a control's own surface hears it as a host call, any
     // other element through its tree's event sink.
     void send_mouse(const Target& target, std::string_view call, int button, QMouseEvent* event);
-    void send_key(std::string_view call, int key, QKeyEvent* event);
-    void focus_control(Object* control);
+    // Whether a widget of the window (a text box, a button) has the toolkit's focus: it then
+    // handles its keys itself, and those it leaves come to the window for the host's use only.
+    bool widget_has_focus() const;
+    // Gives the toolkit's focus to the widget of the element with the form's focus, or to the
+    // window for an element that it paints.
+    void follow_focus();
     // Ends the press that became a move: the element that asked for the move hears the release
     // of the left button at `at` (the window's pixels), and no Click.
     void end_move_press(QPointF at, Qt::KeyboardModifiers modifiers);
@@ -93,7 +101,9 @@ private:
     std::weak_ptr<Object> m_pressed;
     std::weak_ptr<Object> m_pressed_control;
     bool m_pressed_twice = false;
-    std::weak_ptr<Object> m_focus;
+    // Keys that the host took when pressed: their releases go to nobody.
+    std::vector<int> m_taken_keys;
+    bool m_shown_once = false;
     // A press that became a move of the window (the window system's, our own, or an embedder's):
     // the rest of the press is the move's, so a control that asks for the move on every motion
     // with the button held starts it once. The window system takes the pointer for its move, so

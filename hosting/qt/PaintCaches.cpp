@@ -1,10 +1,14 @@
 #include "PaintCaches.h"
 
 #include <QFontMetrics>
+#include <QTextLayout>
 #include <QTextOption>
 
 #include <algorithm>
+#include <cmath>
 
+#include "hosting/FocusOrder.h"
+#include "hosting/Text.h"
 #include "hosting/qt/ImageFiles.h"
 #include "hosting/qt/PaintPrimitives.h"
 
@@ -97,13 +101,16 @@ const PaintCaches::CachedFont& PaintCaches::font(const Font& font, float twips_p
 }
 
 const PaintCaches::CachedText& PaintCaches::text(const std::string& caption, const CachedFont& f,
-                                                 int wrap_width, std::int16_t alignment) {
-    const TextView view{caption, &f, wrap_width, alignment};
+                                                 int wrap_width, std::int16_t alignment,
+                                                 bool access_key) {
+    const TextView view{caption, &f, wrap_width, alignment, access_key};
     if (auto it = m_texts.find(view); it != m_texts.end()) {
         it->second.used = m_update;
         return it->second;
     }
-    QStaticText text(caption_text(caption));
+    const AccessKey marked = access_key ? lustrin::access_key(caption) : AccessKey{};
+    const QString shown = caption_text(access_key ? marked.shown : caption);
+    QStaticText text(shown);
     text.setTextFormat(Qt::PlainText);
     text.setPerformanceHint(QStaticText::AggressiveCaching);
     // One line is aligned by the caller; without a width the layout has nothing to align in.
@@ -114,9 +121,37 @@ const PaintCaches::CachedText& PaintCaches::text(const std::string& caption, con
     text.setTextWidth(wrap_width);
     text.prepare(QTransform(), f.qfont);
     ++m_texts_laid_out;
+    QRectF underline;
+    if (marked.underline >= 0) {
+        // Where the marked character lies, laid out as the static text lays its lines out.
+        const std::string_view all = marked.shown;
+        const std::size_t at = character_offset(all, std::size_t(marked.underline));
+        const auto from = int(caption_text(std::string(all.substr(0, at))).size());
+        const auto to =
+            int(caption_text(std::string(all.substr(
+                                 0, character_offset(all, std::size_t(marked.underline) + 1))))
+                    .size());
+        QTextLayout layout(shown, f.qfont);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        qreal y = 0;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            if (wrap_width >= 0) line.setLineWidth(wrap_width);
+            line.setPosition(QPointF(0, y));
+            y += line.height();
+        }
+        layout.endLayout();
+        const QTextLine line = layout.lineForTextPosition(from);
+        if (line.isValid()) {
+            const QFontMetricsF metrics(f.qfont);
+            const qreal x0 = line.cursorToX(from), x1 = line.cursorToX(to);
+            underline = QRectF(std::min(x0, x1), line.y() + line.ascent() + metrics.underlinePos(),
+                               std::abs(x1 - x0), std::max<qreal>(1, metrics.lineWidth()));
+        }
+    }
     const auto [it, inserted] =
-        m_texts.emplace(TextKey{caption, &f, wrap_width, alignment},
-                        CachedText{&f, wrap_width, std::move(text), m_update});
+        m_texts.emplace(TextKey{caption, &f, wrap_width, alignment, access_key},
+                        CachedText{&f, wrap_width, std::move(text), m_update, underline});
     return it->second;
 }
 

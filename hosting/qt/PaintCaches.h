@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QImage>
+#include <QRectF>
 #include <QStaticText>
 
 #include <cstdint>
@@ -40,6 +41,9 @@ public:
         int wrap_width;  // -1: one line
         QStaticText text;
         std::uint64_t used;  // the update that last drew it
+        // Under the character that an access key marks, from the text's top-left corner;
+        // empty when none is.
+        QRectF underline;
     };
 
     PaintCaches() = default;
@@ -52,9 +56,10 @@ public:
     const QImage& image(const PictureRef& picture);
     const CachedFont& font(const Font& font, float twips_per_pixel_y);
     // `caption` laid out in `font`, aligned inside `wrap_width` when it wraps; -1 keeps it on
-    // one line.
+    // one line. With `access_key`, the caption's '&' marks are taken out and the character that
+    // one marks is underlined (access_key in FocusOrder.h).
     const CachedText& text(const std::string& caption, const CachedFont& font, int wrap_width,
-                           std::int16_t alignment);
+                           std::int16_t alignment, bool access_key = false);
 
     // How many captions have been laid out since the caches were made.
     std::uint64_t texts_laid_out() const { return m_texts_laid_out; }
@@ -76,21 +81,24 @@ private:
         const CachedFont* font;
         int wrap_width;  // -1: one line
         std::int16_t alignment;
+        bool access_key;
     };
     struct TextView {
         std::string_view caption;
         const CachedFont* font;
         int wrap_width;
         std::int16_t alignment;
+        bool access_key;
     };
     // Found by a view, so that a lookup copies no caption.
     struct TextOrder {
         using is_transparent = void;
         static auto tied(const TextKey& k) {
-            return std::tuple(std::string_view(k.caption), k.font, k.wrap_width, k.alignment);
+            return std::tuple(std::string_view(k.caption), k.font, k.wrap_width, k.alignment,
+                              k.access_key);
         }
         static auto tied(const TextView& k) {
-            return std::tuple(k.caption, k.font, k.wrap_width, k.alignment);
+            return std::tuple(k.caption, k.font, k.wrap_width, k.alignment, k.access_key);
         }
         bool operator()(const auto& a, const auto& b) const { return tied(a) < tied(b); }
     };

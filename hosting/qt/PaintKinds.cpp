@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "hosting/Text.h"
+
 namespace lustrin::qt {
 
 using namespace paint;
@@ -122,7 +124,13 @@ void PaintKinds::edit(Canvas& c, const Element& e, const QRect& box, const QRect
 void PaintKinds::button(Canvas& c, const Element& e, const QRect& box, const QRect& clip) {
     QPainter& p = c.painter();
     p.fillRect(clip, host_color(e.back_color()));
-    edge_3d(p, box, true, clip);
+    // The form's default button has a dark line round its edge.
+    if (e.is_default()) {
+        outline(p, box, QColor(Qt::black), clip);
+        edge_3d(p, box.adjusted(1, 1, -1, -1), true, clip);
+    } else {
+        edge_3d(p, box, true, clip);
+    }
     if (e.caption().empty()) return;
     const PaintCaches::CachedText& t = text(e, -1);
     const QSizeF size = t.text.size();
@@ -144,7 +152,16 @@ const PaintCaches::CachedFont& PaintKinds::font(const Element& e) {
 }
 
 const PaintCaches::CachedText& PaintKinds::text(const Element& e, int wrap_width) {
-    return m_caches.text(e.caption(), font(e), wrap_width, e.alignment());
+    const ElementKind k = e.kind();
+    if (k == ElementKind::TextBox && !e.password_char().empty()) {
+        // The mask, a character for each one of the text.
+        std::string shown;
+        for (std::size_t n = character_count(e.caption()); n > 0; --n) shown += e.password_char();
+        return m_caches.text(shown, font(e), wrap_width, e.alignment());
+    }
+    const bool marks =
+        k == ElementKind::Label || k == ElementKind::Frame || k == ElementKind::Button;
+    return m_caches.text(e.caption(), font(e), wrap_width, e.alignment(), marks);
 }
 
 void PaintKinds::caption(Canvas& c, const PaintCaches::CachedText& t, QPoint at,
@@ -155,6 +172,7 @@ void PaintKinds::caption(Canvas& c, const PaintCaches::CachedText& t, QPoint at,
     c.set_font(t.font->qfont);
     c.painter().setPen(color);
     c.painter().drawStaticText(at, t.text);
+    if (!t.underline.isEmpty()) c.painter().fillRect(t.underline.translated(at), color);
 }
 
 }  // namespace lustrin::qt

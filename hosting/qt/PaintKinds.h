@@ -36,7 +36,8 @@ public:
 
 private:
     const PaintCaches::CachedFont& font(const Element& e);
-    // The caption of `e` laid out in its font; `wrap_width` -1 keeps it on one line.
+    // The caption of `e` laid out in its font; `wrap_width` -1 keeps it on one line. Labels,
+    // frames and buttons show their captions' access keys.
     const PaintCaches::CachedText& text(const Element& e, int wrap_width);
     // Draws a caption with its top-left corner at `at`; clips to `clip` where the text would
     // reach past it.

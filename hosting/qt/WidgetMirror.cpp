@@ -1,5 +1,6 @@
 #include "WidgetMirror.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QEvent>
 #include <QKeyEvent>
@@ -7,9 +8,11 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPalette>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QRegion>
 #include <QScrollBar>
+#include <QStyleFactory>
 #include <QTimer>
 
 #include <algorithm>
@@ -50,8 +53,8 @@ QString qstring(const std::string& s) {
     return QString::fromUtf8(s.data(), qsizetype(s.size()));
 }
 
-// Tells a text box's focus and released keys to its element, as the runtime's text box raises
-// GotFocus and KeyUp; the widget keeps handling the keys itself.
+// Tells a text box's released keys to its element, as the runtime's text box raises KeyUp; the
+// widget keeps handling the keys itself.
 class TextBoxEvents : public QObject {
 public:
     using Tell = std::function<void(std::string_view event, std::span<Variant> args)>;
@@ -59,9 +62,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::FocusIn) {
-            m_tell("GotFocus", {});
-        } else if (event->type() == QEvent::KeyRelease) {
+        if (event->type() == QEvent::KeyRelease) {
             auto* key = static_cast<QKeyEvent*>(event);
             if (!key->isAutoRepeat()) {
                 std::array<Variant, 2> args{Variant(key_code(key->key())),
@@ -103,6 +104,25 @@ private:
     std::weak_ptr<Object> m_frame;
 };
 
+// A line edit's password character, which Qt takes from the style.
+class PasswordStyle : public QProxyStyle {
+public:
+    static constexpr const char* Name = "lustrin-password-style";
+    explicit PasswordStyle(QChar mask)
+        : QProxyStyle(QStyleFactory::create(QApplication::style()->name())), m_mask(mask) {
+        setObjectName(Name);
+    }
+    QChar mask() const { return m_mask; }
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returned) const override {
+        if (hint == SH_LineEdit_PasswordCharacter) return m_mask.unicode();
+        return QProxyStyle::styleHint(hint, option, widget, returned);
+    }
+
+private:
+    QChar m_mask;
+};
+
 }  // namespace
 
 WidgetMirror::WidgetMirror(QWidget& window, Element& root, ElementPainter& painter)
@@ -138,6 +158,14 @@ bool WidgetMirror::has_widget(const Element& e) {
 QWidget* WidgetMirror::widget(const Element& element) const {
     const auto it = m_entries.find(&element);
     return it == m_entries.end() ? nullptr : it->second.widget.data();
+}
+
+Element* WidgetMirror::element_of(const QWidget& w) const {
+    for (const QWidget* x = &w; x && x != &m_window; x = x->parentWidget())
+        for (const auto& [key, entry] : m_entries)
+            if (entry.widget.data() == x && x->focusPolicy() != Qt::NoFocus)
+                return static_cast<Element*>(entry.element.lock().get());
+    return nullptr;
 }
 
 void WidgetMirror::element_changed(Element& element, bool before) {
@@ -399,6 +427,24 @@ void WidgetMirror::update_text_box(const Element& e, QLineEdit& edit, QPalette& 
     if (edit.alignment() != align) edit.setAlignment(align);
     palette.setColor(QPalette::Base, host_color(e.back_color()));
     palette.setColor(QPalette::Text, host_color(e.fore_color()));
+    // Qt masks with one character of the basic plane; a character beyond it shows as a '*'.
+    const QString mask = qstring(e.password_char());
+    const QChar want = mask.isEmpty() ? QChar() : mask.size() == 1 ? mask.at(0) : QChar('*');
+    auto* style = static_cast<PasswordStyle*>(
+        edit.findChild<QProxyStyle*>(PasswordStyle::Name, Qt::FindDirectChildrenOnly));
+    if (want.isNull()) {
+        if (edit.echoMode() != QLineEdit::Normal) edit.setEchoMode(QLineEdit::Normal);
+        if (style) {
+            edit.setStyle(nullptr);
+            delete style;
+        }
+    } else if (!style || style->mask() != want) {
+        auto* fresh = new PasswordStyle(want);
+        fresh->setParent(&edit);
+        edit.setStyle(fresh);
+        delete style;
+        edit.setEchoMode(QLineEdit::Password);
+    }
 }
 
 void WidgetMirror::update_combo_box(const Element& e, QComboBox& combo, QPalette& palette) {
@@ -450,7 +496,13 @@ void WidgetMirror::update_scroll_bar(const Element& e, QScrollBar& bar) {
 
 void WidgetMirror::update_button(const Element& e, QPushButton& button, QPalette& palette) {
     const QString text = qstring(e.caption());
-    if (button.text() != text) button.setText(text);
+    if (button.text() != text) {
+        button.setText(text);
+        // The '&' still underlines; its key is the host's (keyboard::host_key), not a shortcut
+        // of the widget's own.
+        button.setShortcut(QKeySequence());
+    }
+    if (button.isDefault() != e.is_default()) button.setDefault(e.is_default());
     palette.setColor(QPalette::Button, host_color(e.back_color()));
     palette.setColor(QPalette::ButtonText, host_color(e.fore_color()));
 }

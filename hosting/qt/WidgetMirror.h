@@ -34,12 +34,14 @@ namespace lustrin::qt {
 // the element leaves the tree.
 //
 // What the user does in a widget goes back to the element and out as an element event: an edit
-// sets a text box's or an editable combo box's text and raises Change, a text box raises GotFocus
-// when it takes the focus and KeyUp (KeyCode, Shift) for each key released, a click on a button
-// raises Click, moving a scroll bar sets its value and raises Change, picking an item of a combo
-// box's list sets its list index and text and raises Click (no Change). A text box's selection
-// follows the widget's silently. Changes of the model update the widgets without raising
-// anything.
+// sets a text box's or an editable combo box's text and raises Change, a text box raises KeyUp
+// (KeyCode, Shift) for each key released, a click on a button raises Click, moving a scroll bar
+// sets its value and raises Change, picking an item of a combo box's list sets its list index and
+// text and raises Click (no Change). A text box's selection follows the widget's silently.
+// Changes of the model update the widgets without raising anything. A text box with a password
+// character shows it for each character of its text; a button shows its caption's access key
+// underlined (the host, not the widget, answers the key) and whether it is its form's default
+// button. Which widget has the toolkit's focus is the window's to follow (element_of).
 class WidgetMirror {
 public:
     WidgetMirror(QWidget& window, Element& root, ElementPainter& painter);
@@ -61,6 +63,9 @@ public:
 
     // The widget of an element; nullptr when it has none (yet).
     QWidget* widget(const Element& element) const;
+    // The element whose widget is `w` or holds it (the line edit of a combo box); nullptr for
+    // any other widget.
+    Element* element_of(const QWidget& w) const;
 
 private:
     struct Entry {

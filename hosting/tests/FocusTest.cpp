@@ -328,6 +328,26 @@ TEST_F(Focus, LeavingAndEnteringAreHeardInnermostFirst) {
     EXPECT_EQ(focused(), "tabs.Tab(1)");
 }
 
+// TabStop false keeps a text box out of Tab's way, not out of the focus; a picture box or image
+// takes the focus only as a stop.
+TEST_F(Focus, WhatTabPassesByMayStillTakeTheFocus) {
+    add(ElementKind::TextBox, "a");
+    Element& b = add(ElementKind::TextBox, "b");
+    Element& box = add(ElementKind::PictureBox, "box");
+    b.set_tab_stop(false);
+    box.set_tab_stop(false);
+    EXPECT_EQ(stops(), std::vector<std::string>{"a"});
+    b.call("SetFocus");
+    EXPECT_EQ(focused(), "b");
+    EXPECT_EQ(focus_holding(b), &b);
+    EXPECT_EQ(focus_holding(box), nullptr);
+    EXPECT_FALSE(form->set_focus(box));
+    form->keep_focus();
+    EXPECT_EQ(focused(), "b");
+    form->move_focus(true);
+    EXPECT_EQ(focused(), "a");
+}
+
 // A handler that moves the focus ends the notices of the move that it heard.
 TEST_F(Focus, AHandlerThatMovesTheFocusEndsTheMoveItHeard) {
     Element& a = add(ElementKind::TextBox, "a");

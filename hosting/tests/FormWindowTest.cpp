@@ -20,6 +20,15 @@
 namespace lustrin::qt {
 namespace {
 
+// What was heard but the focus coming and going, for tests of the pointer: a click on a box or
+// a button gives it the focus too, which FocusWindowTest.cpp follows.
+std::vector<std::string> without_focus(const std::vector<std::string>& heard) {
+    std::vector<std::string> out;
+    for (const std::string& line : heard)
+        if (!line.ends_with("GotFocus") && !line.ends_with("LostFocus")) out.push_back(line);
+    return out;
+}
+
 TEST_F(FormWindowTest, PaintsWhatRenderFormRendersAndTakesTheFormsPlace) {
     auto form = demo_form();
     form->set_caption("Demo");
@@ -297,7 +306,7 @@ TEST_F(FormWindowTest, AChildOfABorderedBoxHearsThePointerAndRepaintsWhereItIsDr
     for (const Case& k : cases) {
         control->calls.clear();
         click(window, k.at);
-        EXPECT_EQ(control->calls,
+        EXPECT_EQ(without_focus(control->calls),
                   (std::vector<std::string>{k.who + " MouseDown 1 0 " + k.heard,
                                             k.who + " MouseUp 1 0 " + k.heard, k.who + " Click"}))
             << k.at.x() << ", " << k.at.y();
@@ -357,8 +366,8 @@ TEST_F(FormWindowTest, PositionsCountFromWhereEachKindOfElementKeepsItsOwnScale)
         const std::vector<std::string> heard{who + "MouseDown 1 0 " + k.heard,
                                              who + "MouseUp 1 0 " + k.heard, who + "Click"};
         const bool on_surface = k.at.y() >= 100;
-        EXPECT_EQ(on_surface ? control->calls : log.lines, heard);
-        EXPECT_TRUE((on_surface ? log.lines : control->calls).empty());
+        EXPECT_EQ(without_focus(on_surface ? control->calls : log.lines), heard);
+        EXPECT_TRUE(without_focus(on_surface ? log.lines : control->calls).empty());
     }
     form->remove_observer(&log);
 }
