@@ -188,6 +188,8 @@ FormWindow::FormWindow(std::shared_ptr<HostForm> form, QWidget* parent, bool emb
     install_accessibility();
     // A widget that takes the toolkit's focus (a click on a text box) gives its element the
     // form's.
+    // Alt with a letter is an access key before it is a widget's: a line edit would type it.
+    qApp->installEventFilter(this);
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
         if (!now || now == this || !isAncestorOf(now)) return;
         if (Element* e = m_mirror->element_of(*now))
@@ -556,6 +558,23 @@ void FormWindow::focus_changed(HostForm&, Element* from, Element* to) {
         if (e && form_of(*e) == m_form.get()) element_changed(*e, false);
     accessibility_changed(*this);
     follow_focus();
+}
+
+bool FormWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    if ((key->modifiers() & (Qt::AltModifier | Qt::ControlModifier)) != Qt::AltModifier)
+        return false;
+    auto* w = static_cast<QWidget*>(watched);
+    if (w == this || !isAncestorOf(w) || key->key() == Qt::Key_Alt) return false;
+    bool taken = false;
+    report_handler_errors([&] {
+        taken = keyboard::host_key(*m_form, key_code(key->key()), shift_state(key->modifiers()));
+    });
+    if (!taken) return false;
+    m_taken_keys.push_back(key->key());
+    follow_focus();
+    return true;
 }
 
 bool FormWindow::focusNextPrevChild(bool next) {

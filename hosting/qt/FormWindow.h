@@ -72,6 +72,8 @@ protected:
     void showEvent(QShowEvent* event) override;
     // Tab and Shift+Tab, in the window and in its widgets: the form's own order.
     bool focusNextPrevChild(bool next) override;
+    // Alt with a letter pressed in a widget of the window: the host's access keys first.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     struct Target;

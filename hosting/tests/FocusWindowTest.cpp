@@ -74,8 +74,9 @@ TEST_F(FocusWindowTest, TabGoesByTheFormsOrderAndTheToolkitsFocusFollows) {
     EXPECT_EQ(form->get("ActiveControl").to_object().get(), ok);
 }
 
-// What the text box leaves of its keys (Enter, Alt with a letter) reaches the host's rules; the
-// button's access key is the host's, not a shortcut of the widget's.
+// What the text box leaves of its keys (Enter) reaches the host's rules, and Alt with a letter
+// reaches them before the text box; the button's access key is the host's, not a shortcut of
+// the widget's own.
 TEST_F(FocusWindowTest, KeysThatAWidgetLeavesReachTheHostsRules) {
     if (!window.isActiveWindow()) GTEST_SKIP() << "this platform activates no window";
     auto* button = static_cast<QPushButton*>(widget(*ok));
@@ -90,10 +91,13 @@ TEST_F(FocusWindowTest, KeysThatAWidgetLeavesReachTheHostsRules) {
     EXPECT_EQ(log.lines, (std::vector<std::string>{"cmdOk Click", "txtName KeyUp 13 0"}));
     EXPECT_EQ(focused(), "txtName");
     log.lines.clear();
-    key(widget(*name), Qt::Key_A, Qt::AltModifier);
+    // The key comes with its letter, which a line edit would type.
+    key(widget(*name), Qt::Key_A, Qt::AltModifier, "a");
     EXPECT_EQ(log.lines,
               (std::vector<std::string>{"txtName LostFocus", "cmdOk GotFocus", "cmdOk Click"}));
     EXPECT_TRUE(button->hasFocus());
+    EXPECT_EQ(static_cast<QLineEdit*>(widget(*name))->text(), "");
+    EXPECT_EQ(name->caption(), "");
 }
 
 TEST_F(FocusWindowTest, APasswordFieldShowsItsCharacterForEachOneOfItsText) {
