@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "FocusOrder.h"
 #include "HostForm.h"
 #include "Nesting.h"
 #include "Text.h"
@@ -288,7 +289,14 @@ std::optional<AccessibleNode> describe_element(Element& element, const Accessibl
 
 AccessibleNode describe_form(HostForm& form, const AccessibleView& view) {
     AccessibleView seen = view;
-    if (seen.order.empty()) seen.order = form.controls();
+    // The form's controls as the focus visits them: inside a frame or box after it, each
+    // container's by their TabIndex.
+    std::vector<Element*> order;
+    if (seen.order.empty()) {
+        for (Element* e : tab_order(form.client()))
+            if (&e->root() == &form.client()) order.push_back(e);
+        seen.order = order;
+    }
     Describer d(seen);
     Element& client = form.client();
     AccessibleNode window = node_of(client, AccessibleRole::Window, seen);

@@ -82,8 +82,8 @@ struct AccessibleView {
     // The element that has the focus: a control's extender, an intrinsic control, or a piece of
     // a control's surface. None: nothing in the form has it.
     const Element* focus = nullptr;
-    // The form's controls in the order the focus visits them (empty: the order they were
-    // placed in). A label names the control that follows it here, when that has no name of its
+    // The form's controls in the order the focus visits them (empty: the form's tab order,
+    // FocusOrder.h). A label names the control that follows it here, when that has no name of its
     // own.
     std::span<Element* const> order;
 };

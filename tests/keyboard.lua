@@ -189,6 +189,19 @@ for y = 0, 19 do
 end
 expect("without a mask, the text itself", same, false)
 
+-- A screen reader hears the form in its tab order: a label names the field that follows it there.
+local named = lustrin.form{name = "Nombres"}
+named:add("Label", "lblNombre", {left = 0, top = 0, width = 1000, height = 255}).Caption = "&Nombre"
+named:add("TextBox", "txtPrimero", {left = 0, top = 300, width = 1000, height = 300}).Text = "uno"
+local second = named:add("TextBox", "txtSegundo", {left = 0, top = 700, width = 1000, height = 300})
+second.Text = "dos"
+second.TabIndex = 1
+local told = lustrin.accessible(named).children
+expect("the field after the label", told[2].value, "dos")
+expect("named by it", told[2].name, "Nombre")
+lustrin.key(named, "Alt+N")
+expect("and its access key goes there", lustrin.focused(named), "txtSegundo")
+
 -- Keys that are no keys.
 local ok, message = pcall(lustrin.key, login, "Ctrl+Nada")
 expect("unknown key", ok, false)
