@@ -129,7 +129,13 @@ std::optional<AccessibleNode> Describer::element(Element& e, int depth) {
         case ElementKind::TextBox: {
             AccessibleNode n = node_of(e, AccessibleRole::Text, m_view);
             n.states |= AccessibleFocusable;
-            n.value = e.caption();
+            // A password field is read as it shows: its character for each one of the text.
+            if (e.password_char().empty()) {
+                n.value = e.caption();
+            } else {
+                for (std::size_t i = character_count(e.caption()); i > 0; --i)
+                    n.value += e.password_char();
+            }
             return n;
         }
         case ElementKind::ComboBox: {

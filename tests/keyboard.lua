@@ -178,6 +178,7 @@ for y = 0, 19 do
 end
 expect("drawn as the stars it shows", same, true)
 expect("the text as typed", hidden.Text, "secretos")
+expect("read as it shows", lustrin.accessible(plain).children[2].value, "********")
 hidden.PasswordChar = ""
 lustrin.png(plain, "keyboard_password.png")
 pic = lustrin.LoadPicture("keyboard_password.png")

@@ -578,7 +578,12 @@ bool FormWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool FormWindow::focusNextPrevChild(bool next) {
-    if (!m_form->user_mode() || focus_stops(m_form->client()).empty())
+    const std::vector<Element*> stops =
+        m_form->user_mode() ? focus_stops(m_form->client()) : std::vector<Element*>();
+    if (stops.empty()) return QWidget::focusNextPrevChild(next);
+    // An embedded form lets Tab out of its last stop (Shift+Tab out of its first) to the
+    // widgets of the program around it, rather than round to its first.
+    if (m_embedded && m_form->focus() == (next ? stops.back() : stops.front()))
         return QWidget::focusNextPrevChild(next);
     report_handler_errors(
         [&] { keyboard::host_key(*m_form, keyboard::KeyTab, next ? 0 : keyboard::ShiftKey); });

@@ -70,7 +70,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
-    // Tab and Shift+Tab, in the window and in its widgets: the form's own order.
+    // Tab and Shift+Tab, in the window and in its widgets: the form's own order (embedded, out
+    // to the widgets around it past its last stop).
     bool focusNextPrevChild(bool next) override;
     // Alt with a letter pressed in a widget of the window: the host's access keys first.
     bool eventFilter(QObject* watched, QEvent* event) override;

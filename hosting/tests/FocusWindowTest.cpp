@@ -140,5 +140,32 @@ TEST_F(FocusWindowTest, APaintedElementWithTheFocusShowsTheDottedMark) {
     EXPECT_EQ(render_form(*form).pixel(mark.topLeft()), with.pixel(mark.topLeft()));
 }
 
+// A form that a program embeds keeps Tab in its own order, and lets it out past its last stop
+// to the program's next widget; it takes no focus when shown.
+TEST_F(RenderTest, AnEmbeddedFormLetsTabOutPastItsLastStop) {
+    auto form = make_form(3000, 1500);
+    Element& first = add(form->client(), ElementKind::TextBox, "txtFirst", 0, 0, 1500, 330);
+    Element& last = add(form->client(), ElementKind::TextBox, "txtLast", 0, 600, 1500, 330);
+    QWidget program;
+    program.resize(400, 300);
+    auto* embedded = new FormWindow(form, &program, true);
+    auto* after = new QLineEdit(&program);
+    after->move(250, 0);
+    program.show();
+    program.activateWindow();
+    settle([&] { return program.isActiveWindow(); });
+    if (!program.isActiveWindow()) GTEST_SKIP() << "this platform activates no window";
+    EXPECT_EQ(form->focus(), nullptr);
+    form->set_focus(first);
+    QWidget* first_edit = embedded->element_widget(first);
+    ASSERT_TRUE(first_edit && first_edit->hasFocus());
+    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+    QCoreApplication::sendEvent(first_edit, &tab);
+    EXPECT_EQ(form->focus(), &last);
+    QCoreApplication::sendEvent(embedded->element_widget(last), &tab);
+    EXPECT_TRUE(after->hasFocus());
+    EXPECT_EQ(form->focus(), &last) << "the form keeps where its focus was";
+}
+
 }  // namespace
 }  // namespace lustrin::qt
