@@ -54,6 +54,19 @@ bool masks_shape_windows() {
     return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
 }
 
+// Marks a key being handled, for as long as it is.
+class KeysMoving {
+public:
+    explicit KeysMoving(bool& flag) : m_flag(flag), m_was(std::exchange(flag, true)) {}
+    ~KeysMoving() { m_flag = m_was; }
+    KeysMoving(const KeysMoving&) = delete;
+    KeysMoving& operator=(const KeysMoving&) = delete;
+
+private:
+    bool& m_flag;
+    bool m_was;
+};
+
 // Keeps where a press happened for as long as it is handled.
 class PressAt {
 public:
@@ -549,7 +562,10 @@ void FormWindow::follow_focus() {
     if (!focus) return;
     QWidget* w = m_mirror ? m_mirror->widget(*focus) : nullptr;
     if (!w) w = this;
-    if (!w->hasFocus() && w->isVisible()) w->setFocus(Qt::OtherFocusReason);
+    // Moved by a key, the focus is Tab's to Qt: its widgets then show their focus, which a
+    // style shows only once the keyboard has moved it.
+    if (!w->hasFocus() && w->isVisible())
+        w->setFocus(m_keys_moving ? Qt::TabFocusReason : Qt::OtherFocusReason);
 }
 
 void FormWindow::focus_changed(HostForm&, Element* from, Element* to) {
@@ -567,6 +583,7 @@ bool FormWindow::eventFilter(QObject* watched, QEvent* event) {
         return false;
     auto* w = static_cast<QWidget*>(watched);
     if (w == this || !isAncestorOf(w) || key->key() == Qt::Key_Alt) return false;
+    const KeysMoving moving(m_keys_moving);
     bool taken = false;
     report_handler_errors([&] {
         taken = keyboard::host_key(*m_form, key_code(key->key()), shift_state(key->modifiers()));
@@ -585,6 +602,7 @@ bool FormWindow::focusNextPrevChild(bool next) {
     // widgets of the program around it, rather than round to its first.
     if (m_embedded && m_form->focus() == (next ? stops.back() : stops.front()))
         return QWidget::focusNextPrevChild(next);
+    const KeysMoving moving(m_keys_moving);
     report_handler_errors(
         [&] { keyboard::host_key(*m_form, keyboard::KeyTab, next ? 0 : keyboard::ShiftKey); });
     return true;
@@ -603,6 +621,7 @@ void FormWindow::showEvent(QShowEvent* event) {
 void FormWindow::keyPressEvent(QKeyEvent* event) {
     const std::int16_t code = key_code(event->key());
     const std::int16_t shift = shift_state(event->modifiers());
+    const KeysMoving moving(m_keys_moving);
     bool taken = false;
     report_handler_errors([&] {
         // What a widget leaves of its keys (Enter in a text box, Escape, Ctrl+Tab, Alt with a

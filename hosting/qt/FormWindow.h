@@ -107,6 +107,7 @@ private:
     // Keys that the host took when pressed: their releases go to nobody.
     std::vector<int> m_taken_keys;
     bool m_shown_once = false;
+    bool m_keys_moving = false;  // while a key is handled
     // A press that became a move of the window (the window system's, our own, or an embedder's):
     // the rest of the press is the move's, so a control that asks for the move on every motion
     // with the button held starts it once. The window system takes the pointer for its move, so

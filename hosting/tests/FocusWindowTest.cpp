@@ -65,6 +65,8 @@ TEST_F(FocusWindowTest, TabGoesByTheFormsOrderAndTheToolkitsFocusFollows) {
     key(&window, Qt::Key_Tab);
     EXPECT_EQ(focused(), "cmdOk");
     EXPECT_TRUE(widget(*ok)->hasFocus());
+    // Moved by the keyboard, as far as Qt knows: the button shows its focus.
+    EXPECT_TRUE(window.testAttribute(Qt::WA_KeyboardFocusChange));
     key(widget(*ok), Qt::Key_Backtab, Qt::ShiftModifier);
     key(widget(*ok), Qt::Key_Backtab, Qt::ShiftModifier);
     EXPECT_EQ(focused(), "txtName");
