@@ -167,6 +167,12 @@ check_outline() {
 # --- The gallery: 640 x 480 pixels.
 QT_QPA_PLATFORM=offscreen "$lustrin" gallery --png "$work/gallery.png" >/dev/null
 export QT_QPA_PLATFORM=wayland
+# To know whether it may draw window decorations, Qt's Wayland client starts EGL, which loads
+# Mesa's driver and unloads it at exit: what the driver's set-up keeps goes unmapped with it, and
+# a leak check reports that memory with no module to name it. The forms here are frameless and
+# drawn by the raster engine, so they use neither decorations nor EGL; without decorations Qt
+# does not start EGL at all.
+export QT_WAYLAND_DISABLE_WINDOWDECORATION=1
 "$lustrin" gallery >"$work/gallery.out" 2>"$work/gallery.err" &
 app=$!
 pids+=($app)
