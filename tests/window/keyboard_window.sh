@@ -121,12 +121,26 @@ key_field=41,109,278,22
 title=20,4,280,18
 close_button=328,4,22,26
 hash() { "$grab" "$window" "$1" | awk '{print $2}'; }
+# A field with the focus blinks its cursor every half second, so a part is known by what it shows
+# over more than a whole blink: the set of pictures seen in 1.2 s of samples taken less than half
+# a blink apart (a slow build's grab takes a good part of that). It has settled when two such sets
+# in a row are the same.
+seen() {
+  local end=$(($(date +%s%1N) + 12)) t
+  {
+    while :; do
+      hash "$1"
+      t=$(date +%s%1N)
+      [ "$t" -ge "$end" ] && break
+      sleep 0.05
+    done
+  } | sort -u | tr '\n' '+'
+}
 settled() {
   local before now
-  before=$(hash "$1")
-  for _ in $(seq 30); do
-    sleep 0.2
-    now=$(hash "$1")
+  before=$(seen "$1")
+  for _ in $(seq 10); do
+    now=$(seen "$1")
     [ "$now" = "$before" ] && { echo "$now"; return 0; }
     before=$now
   done
