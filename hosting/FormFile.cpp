@@ -87,8 +87,10 @@ std::shared_ptr<HostForm> build(const FormFileDocument& doc, const BeforePlace& 
         at(t.setting->where, [&] { order.emplace_back(t.setting->value.to_double(), &t); });
     std::stable_sort(order.begin(), order.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (const auto& [place, t] : order)
+    for (const auto& entry : order) {
+        const TabPlace* t = entry.second;
         at(t->setting->where, [&] { t->control->let(t->setting->name, t->setting->value); });
+    }
     return form;
 }
 
