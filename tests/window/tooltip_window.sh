@@ -44,6 +44,19 @@ tip_shown() {
   return 1
 }
 
+# The first visible window named $1, within 20 s. xdotool gives up when a window that its search
+# found goes away before it is asked about (Qt makes and drops helper windows as it starts), so
+# the search is asked again until it answers.
+visible_window() {
+  local id
+  for _ in $(seq 100); do
+    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1) || true
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.2
+  done
+  return 1
+}
+
 # Whether a tip of class $1 (main window $2) shows now.
 tip_now() {
   local id width
@@ -106,7 +119,7 @@ check_tip_pixels() {
 "$lustrin" gallery >"$work/gallery.log" 2>&1 &
 app=$!
 pids+=($app)
-window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Lustrin$' | head -n 1)
+window=$(visible_window '^Lustrin$' || true)
 [ -n "$window" ] || fail "the gallery's window did not appear"
 sleep 0.5
 
@@ -144,7 +157,7 @@ kill "$app"
 # that the frame's layout gives it.
 "$frame_widget" >"$work/frame_widget.log" 2>&1 &
 pids+=($!)
-frame=$(timeout 20 xdotool search --sync --onlyvisible --name '^Marco en Qt$' | head -n 1)
+frame=$(visible_window '^Marco en Qt$' || true)
 [ -n "$frame" ] || fail "the frame widget's window did not appear"
 sleep 0.5
 rest_on "$frame" 609 350
