@@ -35,7 +35,7 @@ for always in "" 1; do
     "$lustrin" gallery >"$work/quiet.out" 2>"$work/quiet.err" &
   app=$!
   pids+=($app)
-  window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Lustrin$' | head -n 1)
+  window=$(await_window 20 --name '^Lustrin$' || true)
   [ -n "$window" ] || { echo "the gallery's window did not appear"; cat "$work/quiet.err"; exit 1; }
   sleep 1
   close_and_expect_exit "$app" "$window" "$work/quiet.err"

@@ -26,7 +26,7 @@ JSON
 app=$!
 pids+=($app)
 read -r _ x y < <(wait_for '^ready ')
-window=$(timeout 20 xdotool search --sync --onlyvisible --name '^fichas\.json - Lustrin designer$' | head -n 1)
+window=$(await_window 20 --name '^fichas\.json - Lustrin designer$' || true)
 [ -n "$window" ] || { echo "the designer's window did not appear"; cat "$work/design.log"; exit 1; }
 xdotool windowactivate --sync "$window" 2>/dev/null || true
 
@@ -35,7 +35,7 @@ xdotool windowactivate --sync "$window" 2>/dev/null || true
 xdotool mousemove --window "$window" $((x + 200)) $((y + 150)) click --repeat 2 --delay 80 1
 wait_for '^selected tabs$' >/dev/null
 read -r _ _ px py _ ax ay _ ox oy < <(wait_for '^page ready ')
-dialog=$(timeout 20 xdotool search --sync --onlyvisible --name '^Zandor Fellamir: Propiedades de Tessivar$' | head -n 1)
+dialog=$(await_window 20 --name '^Zandor Fellamir: Propiedades de Tessivar$' || true)
 [ -n "$dialog" ] || { echo "the page's dialog did not appear"; cat "$work/design.log"; exit 1; }
 
 # The page opens with 1 in the tab count: "+" at 2235, 60 twips (149, 4 px, 21 x 20) sends 2,
@@ -60,7 +60,7 @@ wait_for '^page closed$' >/dev/null
 # Closing with the change unsaved asks first; Save, the default, writes the file.
 xdotool windowactivate --sync "$window" 2>/dev/null || true
 xdotool key --clearmodifiers alt+F4
-question=$(timeout 20 xdotool search --sync --onlyvisible --name '^Lustrin designer$' | head -n 1)
+question=$(await_window 20 --name '^Lustrin designer$' || true)
 [ -n "$question" ] || { echo "closing with changes did not ask"; cat "$work/design.log"; exit 1; }
 xdotool windowactivate --sync "$question" 2>/dev/null || true
 xdotool key Return

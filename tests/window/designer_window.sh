@@ -26,7 +26,7 @@ printf '%s\n' "$original" >"$form"
 app=$!
 pids+=($app)
 read -r _ x y < <(wait_for '^ready ')
-window=$(timeout 20 xdotool search --sync --onlyvisible --name '^copia\.json - Lustrin designer$' | head -n 1)
+window=$(await_window 20 --name '^copia\.json - Lustrin designer$' || true)
 [ -n "$window" ] || { echo "the designer's window did not appear"; cat "$work/design.log"; exit 1; }
 xdotool windowactivate --sync "$window" 2>/dev/null || true
 

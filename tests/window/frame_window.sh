@@ -33,7 +33,7 @@ start_frame() {
   "$lustrin" script "$script" >"$work/app.log" 2>&1 &
   app=$!
   pids+=($app)
-  window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Ventana con marco$' | head -n 1 || true)
+  window=$(await_window 20 --name '^Ventana con marco$' || true)
   [ -n "$window" ] || fail "the frame's window did not appear"
   sleep 0.3
 }

@@ -16,7 +16,7 @@ skin_source="$(dirname "$0")/../../window_frame/skin/frame_inactive.png"
 app=$!
 pids+=($app)
 
-window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Lustrin$' | head -n 1)
+window=$(await_window 20 --name '^Lustrin$' || true)
 [ -n "$window" ] || { echo "the gallery's window did not appear"; cat "$work/gallery.log"; exit 1; }
 
 fail() {
@@ -121,7 +121,7 @@ changed $page_top "$page_1" >/dev/null || fail "the second tab did not come back
 title_before=$(hash $title)
 name_before=$(hash $skin_name)
 click 499 124
-chooser=$(timeout 20 xdotool search --sync --onlyvisible --name 'Una piel de 30 x 50' | head -n 1)
+chooser=$(await_window 20 --name 'Una piel de 30 x 50' || true)
 [ -n "$chooser" ] || fail "no file chooser appeared"
 xdotool windowactivate --sync "$chooser" 2>/dev/null || true
 sleep 0.5

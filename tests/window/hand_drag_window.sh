@@ -28,7 +28,7 @@ fail() {
 "$@" >"$work/app.log" 2>&1 &
 app=$!
 pids+=($app)
-window=$(timeout 20 xdotool search --sync --onlyvisible --name "$name" | head -n 1 || true)
+window=$(await_window 20 --name "$name" || true)
 [ -n "$window" ] || fail "the window '$name' did not appear"
 xdotool windowactivate --sync "$window" 2>/dev/null || true
 sleep 0.5

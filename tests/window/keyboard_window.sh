@@ -64,7 +64,7 @@ start() {
   pids+=($app)
 }
 find_window() {
-  window=$(timeout 20 xdotool search --sync --onlyvisible --name "$1" | head -n 1 || true)
+  window=$(await_window 20 --name "$1" || true)
   [ -n "$window" ] || fail "the window '$1' did not appear"
   xdotool windowactivate --sync "$window" 2>/dev/null || true
   sleep 0.5

@@ -25,14 +25,14 @@ start_form() {
   "$lustrin" run --time-limit "$2" "$work/$1.json" >"$work/app.log" 2>&1 &
   app=$!
   pids+=($app)
-  window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Bucle$' | head -n 1 || true)
+  window=$(await_window 20 --name '^Bucle$' || true)
   [ -n "$window" ] || fail "the form's window did not appear"
 }
 
 # Waits up to 30 s for a visible window named $1 and prints its id.
 message_box() {
   local box
-  box=$(timeout 30 xdotool search --sync --onlyvisible --name "$1" | head -n 1 || true)
+  box=$(await_window 30 --name "$1" || true)
   [ -n "$box" ] || fail "no message box named '$1' showed"
   echo "$box"
 }
@@ -63,9 +63,8 @@ done
 [ $(($(cpu) - start)) -ge $((ticks / 3)) ] || fail "the timer's loop did not start"
 xdotool key --clearmodifiers alt+F4
 box=$(message_box '^Lustrin$')
-if xdotool search --onlyvisible --name '^Bucle$' >/dev/null; then
-  fail "the form's window is still open after its call ended"
-fi
+still_open=$(visible_windows --name '^Bucle$') || fail "no search of the display got through"
+[ -z "$still_open" ] || fail "the form's window is still open after its call ended"
 dismiss "$box"
 expect_exit "once the error's message box was dismissed"
 

@@ -29,7 +29,7 @@ fail() {
 tip_shown() {
   local id geometry
   for _ in $(seq 50); do
-    for id in $(xdotool search --onlyvisible --classname "$1" 2>/dev/null); do
+    for id in $(visible_windows --classname "$1"); do
       [ "$id" = "$2" ] && continue
       # A window found by the search may be gone by the time it is asked about (a tip that
       # closes, a helper window Qt drops): it is passed over.
@@ -44,23 +44,10 @@ tip_shown() {
   return 1
 }
 
-# The first visible window named $1, within 20 s. xdotool gives up when a window that its search
-# found goes away before it is asked about (Qt makes and drops helper windows as it starts), so
-# the search is asked again until it answers.
-visible_window() {
-  local id
-  for _ in $(seq 100); do
-    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1) || true
-    [ -n "$id" ] && { echo "$id"; return 0; }
-    sleep 0.2
-  done
-  return 1
-}
-
 # Whether a tip of class $1 (main window $2) shows now.
 tip_now() {
   local id width
-  for id in $(xdotool search --onlyvisible --classname "$1" 2>/dev/null); do
+  for id in $(visible_windows --classname "$1"); do
     [ "$id" = "$2" ] && continue
     width=$(xwininfo -id "$id" 2>/dev/null | awk '/Width:/ {print $2 + 0}') || continue
     [ "${width:-0}" -gt 20 ] && return 0
@@ -119,7 +106,7 @@ check_tip_pixels() {
 "$lustrin" gallery >"$work/gallery.log" 2>&1 &
 app=$!
 pids+=($app)
-window=$(visible_window '^Lustrin$' || true)
+window=$(await_window 20 --name '^Lustrin$' || true)
 [ -n "$window" ] || fail "the gallery's window did not appear"
 sleep 0.5
 
@@ -157,7 +144,7 @@ kill "$app"
 # that the frame's layout gives it.
 "$frame_widget" >"$work/frame_widget.log" 2>&1 &
 pids+=($!)
-frame=$(visible_window '^Marco en Qt$' || true)
+frame=$(await_window 20 --name '^Marco en Qt$' || true)
 [ -n "$frame" ] || fail "the frame widget's window did not appear"
 sleep 0.5
 rest_on "$frame" 609 350

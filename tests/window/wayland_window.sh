@@ -119,7 +119,7 @@ colours_at() {
 }
 
 if [ "$mode" = input ]; then
-  compositor=$(timeout 20 xdotool search --sync --onlyvisible --class '^Weston Compositor$' | head -n 1 || true)
+  compositor=$(await_window 20 --class '^Weston Compositor$' || true)
   [ -n "$compositor" ] || fail "the compositor's window did not appear on the X display"
   # The pointer, at a point of the compositor's screen, where the compositor draws it (its
   # picture is at most 32 pixels square, its hot spot a few pixels inside it).

@@ -75,6 +75,32 @@ unset QT_QPA_PLATFORM
 # library (the suppression file names it) instead of by a stack cut short in Qt's core.
 if [ -n "${ASAN_OPTIONS:-}" ]; then export ASAN_OPTIONS="$ASAN_OPTIONS:fast_unwind_on_malloc=0"; fi
 
+# Prints the ids of the visible windows that `xdotool search` finds with the arguments given,
+# none when it finds none. A search dies on an X error when a window that it walks through goes
+# meanwhile (a tip that closes, a helper window of Qt's, a program that ends): it is run again.
+# Status 1 when no search got through.
+visible_windows() {
+  local ids
+  for _ in $(seq 50); do
+    ids=$(xdotool search --onlyvisible "$@" 2>"$work/search.err") || true
+    grep -q 'X Error' "$work/search.err" || { [ -z "$ids" ] || echo "$ids"; return 0; }
+  done
+  return 1
+}
+
+# Prints the id of the first visible window that `xdotool search` finds with the arguments
+# given after $1, once one shows (within $1 seconds); nothing and status 1 when none does.
+await_window() {
+  local seconds=$1 ids
+  shift
+  for _ in $(seq $((seconds * 10))); do
+    ids=$(visible_windows "$@") || true
+    [ -n "$ids" ] && { head -n 1 <<<"$ids"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
+
 # Closes the window $2 through the window manager (Alt+F4) and expects the program $1 to end with
 # status 0 within 15 s; $3 is its log, shown when it does not.
 close_and_expect_exit() {
