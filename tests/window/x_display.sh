@@ -64,9 +64,12 @@ ended_within() {
 # A display of our own.
 display=$(free_display 90 140) || { echo "$display"; exit 1; }
 start_xvfb "$display" "$work/xvfb.log"
-openbox >"$work/openbox.log" 2>&1 &
+# Windows are managed (xdotool activates them, Alt+F4 closes them) once openbox has started, when
+# it runs its --startup command; on a loaded machine that can take seconds.
+openbox --startup "touch '$work/openbox.ready'" >"$work/openbox.log" 2>&1 &
 pids+=($!)
-sleep 0.5
+for _ in $(seq 200); do [ -e "$work/openbox.ready" ] && break; sleep 0.1; done
+[ -e "$work/openbox.ready" ] || { echo "openbox did not start"; cat "$work/openbox.log"; exit 1; }
 unset QT_QPA_PLATFORM
 
 # On a real display Qt opens D-Bus connections (accessibility, the platform theme) whose state
@@ -107,7 +110,15 @@ close_and_expect_exit() {
   local app=$1 window=$2 log=$3
   xdotool windowactivate --sync "$window" 2>/dev/null || true
   xdotool key --clearmodifiers alt+F4
-  ended_within "$app" 15 || { echo "the program did not end when its window closed"; exit 1; }
+  if ! ended_within "$app" 15; then
+    if xwininfo -id "$window" 2>/dev/null | grep -q IsViewable; then
+      echo "the window stayed open after Alt+F4"
+    else
+      echo "the program did not end when its window closed"
+    fi
+    cat "$log"
+    exit 1
+  fi
   local status=0
   wait "$app" || status=$?
   [ "$status" -eq 0 ] || { echo "the program ended with status $status"; cat "$log"; exit 1; }
