@@ -204,7 +204,7 @@ FormWindow::FormWindow(std::shared_ptr<HostForm> form, QWidget* parent, bool emb
     // Alt with a letter is an access key before it is a widget's: a line edit would type it.
     qApp->installEventFilter(this);
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-        if (!now || now == this || !isAncestorOf(now)) return;
+        if (!now || now == this || !m_mirror || !isAncestorOf(now)) return;
         if (Element* e = m_mirror->element_of(*now))
             report_handler_errors([&] { m_form->set_focus(*e); });
     });

@@ -39,8 +39,11 @@ public:
 
     HostForm& form() { return *m_form; }
     // The real widget that stands for a text box, combo box, scroll bar, button or frame of the
-    // form; nullptr for other elements and for ones that were never shown.
-    QWidget* element_widget(const Element& element) const { return m_mirror->widget(element); }
+    // form; nullptr for other elements, for ones that were never shown, and while the window
+    // goes (its widgets, taken down, have Qt ask about the ones left).
+    QWidget* element_widget(const Element& element) const {
+        return m_mirror ? m_mirror->widget(element) : nullptr;
+    }
     // The element that has the form's focus while the window itself has Qt's focus (the focus
     // is on an element that the window paints); nullptr otherwise.
     const Element* focus_element() const;

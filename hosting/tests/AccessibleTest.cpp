@@ -9,6 +9,7 @@
 #include <qpa/qplatformaccessibility.h>
 #include <qpa/qplatformintegration.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -80,6 +81,7 @@ struct Sample {
     Element* name_box;
     Element* box;
     Element* boxed_text;
+    Element* ok;
 
     Sample() {
         form->set_caption("Ficha");
@@ -90,8 +92,8 @@ struct Sample {
         name_box = &form->add_element(ElementKind::TextBox, "txtNombre",
                                       place(1200, 300, 1500, 300, frame));
         name_box->set_text("Ana");
-        form->add_element(ElementKind::Button, "cmdOk", place(150, 900, 900, 375, frame))
-            .set_caption("&Aceptar");
+        ok = &form->add_element(ElementKind::Button, "cmdOk", place(150, 900, 900, 375, frame));
+        ok->set_caption("&Aceptar");
         form->add_element(ElementKind::Label, "lblBarra", place(150, 1800, 1500, 255))
             .set_caption("Avance");
         form->add_control(bar, "Test.Bar", "barra", place(150, 2100, 3000, 300));
@@ -345,6 +347,33 @@ TEST_F(AccessibleTest, ValuesNamesNewPiecesAndTheFocusAreToldOnceTheMomentsEvent
     EXPECT_TRUE(told.saw(QAccessible::Focus, "Avance"));
     EXPECT_TRUE(bar->state().focused);
     EXPECT_EQ(root->focusChild(), bar);
+}
+
+// A window taken down while its button has the focus: the button, going, tells that it loses
+// the focus, and Qt asks about it when it is no more than a plain widget in a window whose frames
+// have widgets of their own; the window, taking its widgets down, knows none of them.
+TEST_F(AccessibleTest, AWindowTakenDownWithTheFocusOnItsButtonIsAskedAboutTheButtonGoing) {
+    Sample s;
+    auto window = std::make_unique<FormWindow>(s.form);
+    window->show();
+    window->activateWindow();
+    settle([&] { return window->isActiveWindow(); });
+    QWidget* ok = window->element_widget(*s.ok);
+    ASSERT_NE(ok, nullptr);
+    ok->setFocus(Qt::OtherFocusReason);
+    if (!ok->hasFocus()) GTEST_SKIP() << "this platform activates no window";
+    // What Qt asks about, seen before the window's own factory answers.
+    static std::vector<std::pair<const QObject*, QString>> asked;
+    asked.clear();
+    const auto ask = [](const QString& name, QObject* object) -> QAccessibleInterface* {
+        asked.emplace_back(object, name);
+        return nullptr;
+    };
+    QAccessible::installFactory(ask);
+    window.reset();
+    QAccessible::removeFactory(ask);
+    const std::pair<const QObject*, QString> going_button(ok, "QWidget");
+    EXPECT_NE(std::find(asked.begin(), asked.end(), going_button), asked.end());
 }
 
 }  // namespace
